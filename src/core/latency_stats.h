@@ -1,0 +1,60 @@
+// Latency buckets, running statistics and the texts shown for them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/probe_target.h"
+
+namespace qv {
+
+// Bucket numbers 1..8; the upper mark of each is inclusive.
+enum class LatencyBucket : int32_t {
+  Bucket80 = 1,
+  Bucket160,
+  Bucket240,
+  Bucket400,
+  Bucket640,
+  Bucket999,
+  Bucket1000,  // a reply of 1000 ms or more
+  Bucket5000,  // a failed probe
+};
+
+// 0 failure; 1..4 grow with the latency.
+using LatencyColour = int32_t;
+
+struct LatencyClass {
+  LatencyBucket bucket;
+  LatencyColour colour;
+};
+
+struct LatencyStats {
+  int32_t count = 0;  // probes made, failed ones included
+  double mean = 0.0;  // ms; a failed probe leaves it unchanged but still counts
+};
+
+// The eight count texts in bucket order, as the count boxes show them.
+using BucketCounts = std::array<std::string, 8>;
+
+// All eight counts "0", as a new session shows them.
+BucketCounts ZeroBucketCounts();
+
+LatencyClass ClassifyLatency(int32_t latencyMs);  // -1 means a failed probe
+void AddSample(LatencyStats& stats, int32_t latencyMs);
+
+// A bucket number below 1 counts as 1, above 8 as 8.
+void BumpBucketCount(BucketCounts& counts, int32_t bucket);
+int32_t ReadBucketCount(const BucketCounts& counts, int32_t bucket);
+
+std::string BucketReportText(const BucketCounts& counts);  // four lines, no final CR LF
+std::string SummaryText(const LatencyStats& stats, const BucketCounts& counts);  // two lines
+std::string AverageCaption(ProbeTarget target, const LatencyStats& stats);
+
+// "IP地址测试结果" / "外网地址测试结果": the panel caption before any probe.
+std::string_view BaseCaption(ProbeTarget target);
+
+std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight);
+
+}  // namespace qv

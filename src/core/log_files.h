@@ -1,0 +1,52 @@
+// A session's log directory: per target a result file, a flow file and two record files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/episodes.h"
+#include "core/probe_target.h"
+#include "platform/fs.h"
+#include "util/date_time.h"
+
+namespace qv {
+
+struct TargetLogFiles {
+  FileHandle result;          // "0.测试结果.txt", rewritten after every probe
+  FileHandle highPingRecord;  // "2.大ping值记录.txt"
+  FileHandle timeoutRecord;   // "3.超时丢包记录.txt"
+  FileHandle flow;            // "1.流水记录.txt"
+
+  FileHandle& Record(EpisodeKind kind) {
+    return kind == EpisodeKind::HighPing ? highPingRecord : timeoutRecord;
+  }
+};
+
+struct LogSet {
+  std::string directory;  // empty when none could be made
+  std::array<TargetLogFiles, 2> files;
+
+  TargetLogFiles& Of(ProbeTarget target) { return files[Index(target)]; }
+};
+
+inline constexpr std::string_view kFlowStartLine = "开始进行测试...";
+inline constexpr std::string_view kStopLine = "停止网络测试。";
+
+// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>; empty text on failure.
+std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTime);
+
+// kind 0: result and flow files (with the flow's start line); 1: high-ping record file;
+// 2: timeout record file (each with its title line). Nothing when no directory was made.
+enum class LogKind : int32_t { ResultAndFlow = 0, HighPingRecord = 1, TimeoutRecord = 2 };
+void OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind);
+
+// Empties the result file and writes the report, three CR LF and the summary.
+void RewriteResultFile(LogSet& logs, ProbeTarget target, std::string_view report,
+                       std::string_view summary);
+
+// "<stamp>    响应时间：23ms" or "<stamp>    超时或出现故障"
+std::string ProbeLogLine(std::string_view stamp, int32_t latencyMs);
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// One probe of a target: resolve, one ICMP echo, the reply's status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/icmp.h"
+
+namespace qv {
+
+// The status text of an ip_status code; empty for an unknown code.
+std::string_view StatusText(uint32_t status);
+
+// Probes `target` (dotted address or host name). After a good lookup `target` holds the
+// dotted address. Returns -1 when the target does not resolve (nothing is sent, statusText
+// untouched; an empty target never resolves) or the ICMP service cannot be opened
+// (statusText "0xffffffff"); otherwise the reply's status, with statusText set.
+// A missing or non-positive time-out waits 500 ms.
+int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
+                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText);
+
+// What a probe worker calls once per cycle; tests script it.
+using Prober = std::function<int32_t(std::string& target, std::string_view payload,
+                                     EchoReply& reply, std::string& statusText)>;
+
+// ProbeOnce with the worker's 5000 ms time-out.
+Prober SystemProber();
+
+}  // namespace qv

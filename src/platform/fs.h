@@ -1,0 +1,55 @@
+// Files and directories. Path names are GBK byte strings; they are converted to the
+// platform's own form here (UTF-8 on Linux, UTF-16 on Windows). Contents are written as given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// An open file, written forward from position 0. Empty (false) means "no file open";
+// writers skip an empty handle. Closing happens on destruction or by CloseFile.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(intptr_t native) : native_(native) {}
+  FileHandle(FileHandle&& other) noexcept : native_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  explicit operator bool() const { return native_ != 0; }
+  intptr_t native() const { return native_; }
+  intptr_t release() {
+    intptr_t n = native_;
+    native_ = 0;
+    return n;
+  }
+
+ private:
+  intptr_t native_ = 0;
+};
+
+// The separator between a directory and a name on this platform.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
+// Directory of the running program file, without a trailing separator.
+std::string ProgramDirectory();
+
+bool FileExists(std::string_view path);
+bool MakeDirectory(std::string_view path);  // one level; fails when it already exists
+bool RemoveFile(std::string_view path);
+
+// Creates or truncates for writing; other programs may read and write it meanwhile.
+// Every write goes straight to the operating system, so a crash loses no finished line.
+FileHandle OpenRewrite(std::string_view path);
+bool AppendLine(FileHandle& file, std::string_view text);  // text + CR LF
+bool WriteText(FileHandle& file, std::string_view text);
+void CloseFile(FileHandle& file);  // an empty handle is ignored
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes);
+std::string ReadWholeFile(std::string_view path);  // empty when it cannot be read
+
+}  // namespace qv
