@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -55,6 +56,7 @@ struct TargetEpisodes {
 
   // Empties the lists and clears the flags and working values (a new session).
   void Reset();
+  size_t Count(EpisodeKind kind);
   // A copy of one list, taken under the lock.
   std::vector<FluctuationEpisode> Snapshot(EpisodeKind kind);
 };

@@ -55,6 +55,9 @@ std::string AverageCaption(ProbeTarget target, const LatencyStats& stats);
 // "IP地址测试结果" / "外网地址测试结果": the panel caption before any probe.
 std::string_view BaseCaption(ProbeTarget target);
 
+// The floating window's label: "  IP:23ms", "外网:超时".
+std::string FloatLabelText(ProbeTarget target, int32_t latencyMs);
+
 std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight);
 
 }  // namespace qv

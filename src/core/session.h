@@ -4,9 +4,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -80,7 +81,11 @@ class Session {
   const std::string& address(ProbeTarget target) const { return addresses_[Index(target)]; }
 
  private:
+  void OpenLogs(const SessionSettings& settings);
   void RunProbeWorker(std::stop_token stop, ProbeTarget target);
+  void HandleProbe(ProbeTarget target, int32_t latencyMs, LatencyStats& stats,
+                   BucketCounts& counts);
+  void MarkWorkerFinished();
   void CloseRecords(ProbeTarget target);
 
   SessionView& view_;
@@ -89,8 +94,11 @@ class Session {
   std::array<TargetEpisodes, 2> episodes_;
   std::array<std::string, 2> addresses_;
   std::array<int32_t, 2> packetSizes_ = {32, 32};
-  std::array<std::jthread, 2> workers_;
   bool running_ = false;
+  std::mutex finishedMutex_;
+  std::condition_variable_any finishedCv_;
+  int32_t finishedWorkers_ = 0;  // guarded by finishedMutex_
+  std::array<std::jthread, 2> workers_;  // last: joined before the members they use go
 };
 
 }  // namespace qv

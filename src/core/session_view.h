@@ -20,6 +20,7 @@ class SessionView {
   // Text for the end of the log box, exactly as it is appended: the start line alone, every
   // later line preceded by CR LF.
   virtual void appendLog(ProbeTarget, std::string_view text) = 0;
+  virtual void clearLog(ProbeTarget) = 0;
   virtual void enableRecordButton(ProbeTarget, EpisodeKind) = 0;
   // Read on every probe; must answer from a snapshot, never by asking a window.
   virtual RecordingRules recordingRules(ProbeTarget) = 0;
