@@ -1,0 +1,73 @@
+#include "core/probe.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/resolve.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kDefaultWaitMs = 500;       // when no usable time-out is given
+constexpr int32_t kWorkerTimeoutMs = 5000;     // what a probe worker waits for each reply
+constexpr std::string_view kNoIcmpText = "0xffffffff";
+
+constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStatusTexts{{
+    {ip_status::kSuccess, "网络可通"},
+    {ip_status::kBufTooSmall, "缓存太小"},
+    {ip_status::kDestNetUnreachable, "目标网络不可到达"},
+    {ip_status::kDestHostUnreachable, "目标主机不可到达"},
+    {ip_status::kDestProtUnreachable, "目标地协议不可到达"},
+    {ip_status::kDestPortUnreachable, "目标端口不可到达"},
+    {ip_status::kNoResources, "IP资源不足"},
+    {ip_status::kBadOption, "错误的IP选项"},
+    {ip_status::kHwError, "硬件错误"},
+    {ip_status::kPacketTooBig, "信息包太大"},
+    {ip_status::kReqTimedOut, "请求超时"},
+    {ip_status::kBadReq, "错误请求"},
+    {ip_status::kBadRoute, "错误路由"},
+    {ip_status::kTtlExpiredTransit, "TTL终止传输"},
+    {ip_status::kTtlExpiredReassem, "TTL终止重新组装"},
+    {ip_status::kParamProblem, "参数有问题"},
+    {ip_status::kSourceQuench, "资源结束"},
+    {ip_status::kOptionTooBig, "选项太大"},
+    {ip_status::kBadDestination, "错误目的地"},
+    {ip_status::kGeneralFailure, "常规失败"},
+}};
+
+}  // namespace
+
+std::string_view StatusText(uint32_t status) {
+  for (const auto& [code, text] : kStatusTexts) {
+    if (code == status) return text;
+  }
+  return {};
+}
+
+int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
+                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText) {
+  const auto resolved = ResolveIPv4(target);
+  if (!resolved) return -1;
+  // Later probes of the caller then use the address without another lookup.
+  target = resolved->dotted;
+  EchoRequest request;
+  request.address = resolved->address;
+  request.payload = payload;
+  request.timeoutMs = timeoutGiven && timeoutMs > 0 ? uint32_t(timeoutMs) : kDefaultWaitMs;
+  if (!SendEcho(request, reply)) {
+    statusText = kNoIcmpText;
+    return -1;
+  }
+  statusText = StatusText(reply.status);
+  return int32_t(reply.status);
+}
+
+Prober SystemProber() {
+  return [](std::string& target, std::string_view payload, EchoReply& reply,
+            std::string& statusText) {
+    return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText);
+  };
+}
+
+}  // namespace qv

@@ -1,0 +1,255 @@
+#include "platform/posix/icmp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#ifndef ICMP_FILTER  // from <linux/icmp.h>, which clashes with the glibc headers
+#define ICMP_FILTER 1
+#endif
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t kEchoReply = 0;
+constexpr uint8_t kEchoRequest = 8;
+constexpr size_t kEchoHeaderLength = 8;
+constexpr size_t kPacketLength = 65536;  // the largest IP packet, so nothing is cut short
+
+uint16_t Checksum(const uint8_t* bytes, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i + 1 < length; i += 2) sum += uint32_t(bytes[i] << 8 | bytes[i + 1]);
+  if (length & 1) sum += uint32_t(bytes[length - 1] << 8);
+  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+  return uint16_t(~sum);
+}
+
+uint16_t Read16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
+
+uint32_t ReadAddress(const uint8_t* bytes) {
+  uint32_t address;
+  std::memcpy(&address, bytes, sizeof address);
+  return address;
+}
+
+// A raw socket chooses its own echo id, and every raw socket of the namespace sees every
+// reply, so the id is drawn at random once per process (pids repeat across PID namespaces).
+// Threads of one process share it and are told apart by the sequence number.
+uint16_t RawEchoId() {
+  static const uint16_t id = uint16_t(std::random_device{}() ^ uint32_t(getpid()));
+  return id;
+}
+
+void SetOption(int fd, int level, int name, int value) {
+  setsockopt(fd, level, name, &value, sizeof value);
+}
+
+// The TTL and TOS of a received packet, and the extended error of an error-queue entry.
+struct ControlData {
+  uint8_t ttl = 0;
+  uint8_t tos = 0;
+  sock_extended_err error{};
+  sockaddr_in offender{};
+  bool hasError = false;
+};
+
+ControlData ParseControl(msghdr& message) {
+  ControlData data;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != IPPROTO_IP) continue;
+    if (c->cmsg_type == IP_TTL) {
+      int ttl;
+      std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+      data.ttl = uint8_t(ttl);
+    } else if (c->cmsg_type == IP_TOS) {
+      data.tos = *CMSG_DATA(c);
+    } else if (c->cmsg_type == IP_RECVERR) {
+      auto* error = reinterpret_cast<sock_extended_err*>(CMSG_DATA(c));
+      std::memcpy(&data.error, error, sizeof data.error);
+      std::memcpy(&data.offender, SO_EE_OFFENDER(error), sizeof data.offender);
+      data.hasError = true;
+    }
+  }
+  return data;
+}
+
+// A raw socket gets whole IP packets and no checksum check from the kernel: an echo reply,
+// or an error quoting [IP header][first 8 bytes of an echo request].
+std::optional<IcmpAnswer> DecodeRawPacket(const uint8_t* packet, size_t length) {
+  if (length < 20) return std::nullopt;
+  const size_t headerLength = (packet[0] & 15) * 4u;
+  if (length < headerLength + kEchoHeaderLength) return std::nullopt;
+  const uint8_t* icmp = packet + headerLength;
+  const size_t icmpLength = length - headerLength;
+  if (Checksum(icmp, icmpLength) != 0) return std::nullopt;
+  IcmpAnswer answer{.from = ReadAddress(packet + 12), .type = icmp[0], .code = icmp[1],
+                    .ttl = packet[8], .tos = packet[1]};
+  if (answer.type == kEchoReply) {
+    answer.id = Read16(icmp + 4);
+    answer.seq = Read16(icmp + 6);
+    answer.destination = answer.from;
+    answer.dataSize = uint16_t(icmpLength - kEchoHeaderLength);
+    return answer;
+  }
+  const uint8_t* inner = icmp + kEchoHeaderLength;
+  const size_t innerLength = icmpLength - kEchoHeaderLength;
+  if (innerLength < 20) return std::nullopt;
+  const size_t innerHeaderLength = (inner[0] & 15) * 4u;
+  if (innerLength < innerHeaderLength + kEchoHeaderLength) return std::nullopt;
+  const uint8_t* quoted = inner + innerHeaderLength;
+  if (inner[9] != IPPROTO_ICMP || quoted[0] != kEchoRequest) return std::nullopt;
+  answer.id = Read16(quoted + 4);
+  answer.seq = Read16(quoted + 6);
+  answer.destination = ReadAddress(inner + 16);
+  answer.dataSize = uint16_t(innerLength);
+  return answer;
+}
+
+}  // namespace
+
+std::optional<IcmpSocket> IcmpSocket::Open() {
+  if (auto socket = OpenDatagram()) return socket;
+  return OpenRaw();
+}
+
+std::optional<IcmpSocket> IcmpSocket::OpenDatagram() {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (fd < 0) return std::nullopt;
+  IcmpSocket owner(fd, false, 0);
+  // Errors about our requests go to the error queue, with the router as offender.
+  SetOption(fd, IPPROTO_IP, IP_RECVERR, 1);
+  SetOption(fd, IPPROTO_IP, IP_RECVTTL, 1);
+  SetOption(fd, IPPROTO_IP, IP_RECVTOS, 1);
+  // The kernel gives the socket a free "port" and writes it as the id of every request.
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  socklen_t length = sizeof local;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), length) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return std::nullopt;
+  }
+  owner.id_ = ntohs(local.sin_port);
+  return owner;
+}
+
+std::optional<IcmpSocket> IcmpSocket::OpenRaw() {
+  const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (fd < 0) return std::nullopt;
+  // Let through echo replies and the errors that can quote a request; drop the rest, such as
+  // our own requests seen on loopback.
+  const uint32_t blocked =
+      ~(1u << 0 | 1u << 3 | 1u << 4 | 1u << 11 | 1u << 12);
+  setsockopt(fd, SOL_RAW, ICMP_FILTER, &blocked, sizeof blocked);
+  return IcmpSocket(fd, true, RawEchoId());
+}
+
+IcmpSocket::IcmpSocket(IcmpSocket&& other) noexcept
+    : fd_(other.fd_), raw_(other.raw_), id_(other.id_) {
+  other.fd_ = -1;
+}
+
+IcmpSocket& IcmpSocket::operator=(IcmpSocket&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    raw_ = other.raw_;
+    id_ = other.id_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+IcmpSocket::~IcmpSocket() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload) {
+  std::vector<uint8_t> packet(kEchoHeaderLength + payload.size());
+  packet[0] = kEchoRequest;
+  packet[4] = uint8_t(id_ >> 8);
+  packet[5] = uint8_t(id_);
+  packet[6] = uint8_t(seq >> 8);
+  packet[7] = uint8_t(seq);
+  std::memcpy(packet.data() + kEchoHeaderLength, payload.data(), payload.size());
+  const uint16_t sum = Checksum(packet.data(), packet.size());  // datagram: kernel redoes it
+  packet[2] = uint8_t(sum >> 8);
+  packet[3] = uint8_t(sum);
+  if (ttl != 0) SetOption(fd_, IPPROTO_IP, IP_TTL, ttl);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address;
+  const ssize_t sent = sendto(fd_, packet.data(), packet.size(), 0,
+                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  return sent < 0 ? errno : 0;
+}
+
+std::optional<IcmpAnswer> IcmpSocket::Receive(int64_t waitNs) {
+  if (waitNs < 0) waitNs = 0;
+  const timespec wait{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
+  pollfd p{fd_, POLLIN, 0};
+  if (ppoll(&p, 1, &wait, nullptr) <= 0) return std::nullopt;
+  if (p.revents & POLLERR) {
+    if (auto answer = ReadErrorQueue()) return answer;
+  }
+  if (p.revents & POLLIN) return ReadPacket();
+  return std::nullopt;
+}
+
+// Datagram sockets only: the kernel queues the ICMP errors that quote our id here; the data
+// is our own request as sent, and msg_name its destination.
+std::optional<IcmpAnswer> IcmpSocket::ReadErrorQueue() {
+  uint8_t buffer[kEchoHeaderLength + 64];
+  uint8_t control[512];
+  sockaddr_in destination{};
+  iovec part{buffer, sizeof buffer};
+  msghdr message{&destination, sizeof destination, &part, 1, control, sizeof control, 0};
+  const ssize_t length = recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+  if (length < 0) {
+    // A pending socket error without a queue entry would keep poll waking; clear it.
+    int error = 0;
+    socklen_t size = sizeof error;
+    getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+    return std::nullopt;
+  }
+  const ControlData data = ParseControl(message);
+  if (!data.hasError || data.error.ee_origin != SO_EE_ORIGIN_ICMP ||
+      size_t(length) < kEchoHeaderLength) {
+    return std::nullopt;
+  }
+  return IcmpAnswer{.id = Read16(buffer + 4), .seq = Read16(buffer + 6),
+                    .destination = destination.sin_addr.s_addr,
+                    .from = data.offender.sin_addr.s_addr, .type = data.error.ee_type,
+                    .code = data.error.ee_code, .ttl = data.ttl, .tos = data.tos,
+                    .dataSize = uint16_t(length)};
+}
+
+std::optional<IcmpAnswer> IcmpSocket::ReadPacket() {
+  std::vector<uint8_t> buffer(kPacketLength);
+  uint8_t control[512];
+  sockaddr_in from{};
+  iovec part{buffer.data(), buffer.size()};
+  msghdr message{&from, sizeof from, &part, 1, control, sizeof control, 0};
+  // A datagram socket may report a queued error here once as errno; the queue still has it.
+  const ssize_t length = recvmsg(fd_, &message, MSG_DONTWAIT);
+  if (length < 0) return std::nullopt;
+  if (raw_) return DecodeRawPacket(buffer.data(), size_t(length));
+  // Datagram: the ICMP message alone, already checked and matched to our id by the kernel.
+  if (size_t(length) < kEchoHeaderLength || buffer[0] != kEchoReply) return std::nullopt;
+  const ControlData data = ParseControl(message);
+  return IcmpAnswer{.id = Read16(buffer.data() + 4), .seq = Read16(buffer.data() + 6),
+                    .destination = from.sin_addr.s_addr, .from = from.sin_addr.s_addr,
+                    .ttl = data.ttl, .tos = data.tos,
+                    .dataSize = uint16_t(size_t(length) - kEchoHeaderLength)};
+}
+
+}  // namespace qv

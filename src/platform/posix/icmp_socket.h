@@ -1,0 +1,58 @@
+// An ICMP socket that sends echo requests and reads what comes back about them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qv {
+
+// One packet about an echo request: its reply, or an ICMP error quoting it.
+struct IcmpAnswer {
+  uint16_t id = 0;           // echo id of the request it is about
+  uint16_t seq = 0;          // echo sequence number of that request
+  uint32_t destination = 0;  // where that request went, network byte order
+  uint32_t from = 0;         // who sent this packet, network byte order
+  uint8_t type = 0;          // ICMP type: 0 for the echo reply itself
+  uint8_t code = 0;
+  uint8_t ttl = 0;           // of this packet, as received
+  uint8_t tos = 0;
+  uint16_t dataSize = 0;     // bytes after the echo header (reply) or quoted (error)
+};
+
+// Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
+// caller's group is inside net.ipv4.ping_group_range (per network namespace; "1 0" admits
+// nobody, root included); a raw socket needs CAP_NET_RAW and sees every ICMP packet of the
+// namespace, so the caller must match answers to its own request.
+class IcmpSocket {
+ public:
+  // The datagram socket when permitted, else the raw one; nothing when neither opens.
+  static std::optional<IcmpSocket> Open();
+
+  IcmpSocket(IcmpSocket&& other) noexcept;
+  IcmpSocket& operator=(IcmpSocket&& other) noexcept;
+  ~IcmpSocket();
+
+  uint16_t id() const { return id_; }  // echo id that this socket's requests carry
+  bool raw() const { return raw_; }
+
+  // Sends one echo request; 0 or the errno of sendto. `ttl` 0 keeps the system's default.
+  int Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload);
+
+  // Waits up to `waitNs` for one packet and decodes it; nothing when the wait ends first or
+  // the packet is not about an echo request.
+  std::optional<IcmpAnswer> Receive(int64_t waitNs);
+
+ private:
+  IcmpSocket(int fd, bool raw, uint16_t id) : fd_(fd), raw_(raw), id_(id) {}
+  static std::optional<IcmpSocket> OpenDatagram();
+  static std::optional<IcmpSocket> OpenRaw();
+  std::optional<IcmpAnswer> ReadErrorQueue();
+  std::optional<IcmpAnswer> ReadPacket();
+
+  int fd_ = -1;
+  bool raw_ = false;
+  uint16_t id_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+#include "platform/posix/icmp_status.h"
+
+#include "platform/icmp.h"
+
+namespace qv {
+
+namespace {
+
+// Destination unreachable (type 3), by code. Codes 9, 10 and 13 (administratively
+// prohibited) have no IP_STATUS of their own; they say the host cannot be reached.
+uint32_t StatusFromUnreachable(uint8_t code) {
+  switch (code) {
+    case 0:   // network unreachable
+    case 6:   // network unknown
+    case 11:  // network unreachable for the type of service
+      return ip_status::kDestNetUnreachable;
+    case 2:
+      return ip_status::kDestProtUnreachable;
+    case 3:
+      return ip_status::kDestPortUnreachable;
+    case 4:  // fragmentation needed but DF set
+      return ip_status::kPacketTooBig;
+    case 5:  // source route failed
+      return ip_status::kBadRoute;
+    default:
+      return ip_status::kDestHostUnreachable;
+  }
+}
+
+}  // namespace
+
+uint32_t StatusFromIcmp(uint8_t type, uint8_t code) {
+  switch (type) {
+    case 0:
+      return ip_status::kSuccess;
+    case 3:
+      return StatusFromUnreachable(code);
+    case 4:
+      return ip_status::kSourceQuench;
+    case 11:
+      return code == 0 ? ip_status::kTtlExpiredTransit : ip_status::kTtlExpiredReassem;
+    case 12:
+      return ip_status::kParamProblem;
+    default:
+      return ip_status::kGeneralFailure;
+  }
+}
+
+}  // namespace qv
