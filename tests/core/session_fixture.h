@@ -1,0 +1,123 @@
+// A session run in milliseconds: a scripted prober, a manual clock and a view that records.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/session.h"
+#include "util/date_time.h"
+
+namespace qv::test {
+
+// Records what the workers show, per target, in the order they showed it.
+class RecordingView : public SessionView {
+ public:
+  void setBucketCount(ProbeTarget t, LatencyBucket b, std::string_view count) override {
+    std::lock_guard guard(mutex_);
+    at(t).counts[static_cast<size_t>(b) - 1] = count;
+  }
+  void setFloatLabel(ProbeTarget t, LatencyColour colour, std::string_view text) override {
+    std::lock_guard guard(mutex_);
+    at(t).floatLabel = text;
+    at(t).floatColour = colour;
+  }
+  void setAnalysis(ProbeTarget t, std::string_view summary) override {
+    std::lock_guard guard(mutex_);
+    at(t).analysis = summary;
+  }
+  void setCaption(ProbeTarget t, std::string_view caption) override {
+    std::lock_guard guard(mutex_);
+    at(t).caption = caption;
+  }
+  void appendLog(ProbeTarget t, std::string_view text) override {
+    std::lock_guard guard(mutex_);
+    at(t).log += text;
+  }
+  void clearLog(ProbeTarget t) override {
+    std::lock_guard guard(mutex_);
+    at(t).log.clear();
+  }
+  void enableRecordButton(ProbeTarget t, EpisodeKind kind) override {
+    std::lock_guard guard(mutex_);
+    at(t).recordButtons[Index(kind)] = true;
+  }
+  RecordingRules recordingRules(ProbeTarget t) override {
+    std::lock_guard guard(mutex_);
+    return rules[Index(t)];
+  }
+
+  struct Shown {
+    BucketCounts counts{};
+    std::string floatLabel, analysis, caption, log;
+    LatencyColour floatColour = -1;
+    std::array<bool, 2> recordButtons = {false, false};
+  };
+  Shown shown(ProbeTarget t) {
+    std::lock_guard guard(mutex_);
+    return at(t);
+  }
+  void setRules(ProbeTarget t, RecordingRules r) {
+    std::lock_guard guard(mutex_);
+    rules[Index(t)] = r;
+  }
+
+ private:
+  Shown& at(ProbeTarget t) { return targets_[Index(t)]; }
+  std::mutex mutex_;
+  std::array<Shown, 2> targets_;
+  std::array<RecordingRules, 2> rules;
+};
+
+// Answers each target's probes from a script of latencies (-1 = timed out; 1 ms once the
+// script is used up). Each gateway probe advances a manual uptime clock by its latency
+// (5000 for a time-out) plus one second for the pause; outer probes leave the clock alone,
+// so gateway durations come out exact. The targets are told apart by their address: "gw"
+// is the gateway.
+class ScriptedNetwork {
+ public:
+  std::array<std::vector<int32_t>, 2> script;
+  // Called inside a probe, before it answers: lets a test look at files mid-session.
+  std::function<void(ProbeTarget, size_t probeIndex)> onProbe;
+
+  SessionServices services(const std::string& programDirectory) {
+    SessionServices s;
+    s.prober = [this](std::string& target, std::string_view payload, EchoReply& reply,
+                      std::string&) { return answer(target, payload, reply); };
+    s.uptimeTicks = [this] { return ticks_.load(); };
+    s.now = [] { return FromCalendarFields({2020, 3, 5, 4, 9, 7, 3}); };
+    s.pause = std::chrono::milliseconds(1);
+    s.programDirectory = programDirectory;
+    return s;
+  }
+  size_t probes(ProbeTarget t) const { return probes_[Index(t)].load(); }
+  size_t payloadLength(ProbeTarget t) const { return payloadLengths_[Index(t)].load(); }
+  void advanceMs(int64_t ms) { ticks_ += ms * 10000; }
+
+ private:
+  int32_t answer(const std::string& target, std::string_view payload, EchoReply& reply) {
+    const ProbeTarget t = target == "gw" ? ProbeTarget::Gateway : ProbeTarget::Outer;
+    const size_t i = probes_[Index(t)]++;
+    payloadLengths_[Index(t)] = payload.size();
+    if (onProbe) onProbe(t, i);
+    const auto& lines = script[Index(t)];
+    const int32_t latency = i < lines.size() ? lines[i] : 1;
+    if (t == ProbeTarget::Gateway) advanceMs((latency < 0 ? 5000 : latency) + 1000);
+    if (latency < 0) {
+      reply.status = ip_status::kReqTimedOut;
+      return static_cast<int32_t>(reply.status);
+    }
+    reply.status = ip_status::kSuccess;
+    reply.roundTripTime = static_cast<uint32_t>(latency);
+    return 0;
+  }
+
+  std::atomic<int64_t> ticks_{10'000'000};
+  std::array<std::atomic<size_t>, 2> probes_{};
+  std::array<std::atomic<size_t>, 2> payloadLengths_{};
+};
+
+}  // namespace qv::test
