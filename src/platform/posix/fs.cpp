@@ -1,0 +1,133 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/posix/utf8.h"
+
+namespace qv {
+namespace {
+
+// A handle holds the descriptor plus one, so that descriptor 0 can never pass for "no file".
+int Descriptor(const FileHandle& file) { return static_cast<int>(file.native()) - 1; }
+
+// Path names arrive as GBK and are stored on disk as UTF-8, as Wine does in a UTF-8 locale.
+bool NativePath(std::string_view path, std::string& native) {
+  return !path.empty() && GbkToUtf8Exact(path, native);
+}
+
+// write(2) may take less than all; a finished line must reach the file whole.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int OpenForRewrite(std::string_view path) {
+  std::string native;
+  if (!NativePath(path, native)) return -1;
+  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    CloseFile(*this);
+    native_ = other.release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { CloseFile(*this); }
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+std::string ProgramDirectory() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return {};
+  std::string path(buffer, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  path.resize(slash == 0 ? 1 : slash);
+  return Utf8ToGbk(path);
+}
+
+bool FileExists(std::string_view path) {
+  std::string native;
+  struct stat info;
+  return NativePath(path, native) && ::lstat(native.c_str(), &info) == 0;
+}
+
+bool MakeDirectory(std::string_view path) {
+  std::string native;
+  return NativePath(path, native) && ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool RemoveFile(std::string_view path) {
+  std::string native;
+  return NativePath(path, native) && ::unlink(native.c_str()) == 0;
+}
+
+FileHandle OpenRewrite(std::string_view path) {
+  int fd = OpenForRewrite(path);
+  return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
+}
+
+// Line and line end go down in one write, so a reader never sees a line without its end.
+bool AppendLine(FileHandle& file, std::string_view text) {
+  if (!file) return false;
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  return WriteAll(Descriptor(file), line);
+}
+
+bool WriteText(FileHandle& file, std::string_view text) {
+  return file && WriteAll(Descriptor(file), text);
+}
+
+void CloseFile(FileHandle& file) {
+  if (file) ::close(static_cast<int>(file.release()) - 1);
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+  int fd = OpenForRewrite(path);
+  if (fd < 0) return false;
+  bool written = WriteAll(fd, bytes);
+  return ::close(fd) == 0 && written;
+}
+
+std::string ReadWholeFile(std::string_view path) {
+  std::string native;
+  if (!NativePath(path, native)) return {};
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) bytes.clear();
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace qv

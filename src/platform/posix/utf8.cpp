@@ -1,0 +1,74 @@
+#include "platform/posix/utf8.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace qv {
+namespace {
+
+// One conversion descriptor per call: conversions are rare (names, screen lines) and a
+// descriptor is not safe to share between threads.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (valid()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in`; a byte that cannot be converted becomes "?" when `lenient`, and
+  // ends the conversion with false otherwise.
+  bool Run(std::string_view in, bool lenient, std::string& out) {
+    if (!valid()) return false;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[256];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<size_t>(dst - buffer));
+      if (rc != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      if (!lenient) return false;
+      out.push_back('?');  // EILSEQ or a truncated last character
+      ++src;
+      --srcLeft;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string ConvertLenient(const char* to, const char* from, std::string_view in) {
+  std::string out;
+  Converter converter(to, from);
+  if (!converter.Run(in, true, out)) return std::string(in);
+  return out;
+}
+
+}  // namespace
+
+// GB18030 is a superset of GBK with the same bytes for every GBK character; GBK as the
+// target keeps out four-byte sequences that code page 936 cannot read.
+std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient("UTF-8", "GB18030", gbk); }
+
+std::string Utf8ToGbk(std::string_view utf8) { return ConvertLenient("GBK", "UTF-8", utf8); }
+
+bool GbkToUtf8Exact(std::string_view gbk, std::string& utf8) {
+  std::string out;
+  Converter converter("UTF-8", "GB18030");
+  if (!converter.Run(gbk, false, out)) return false;
+  utf8 = std::move(out);
+  return true;
+}
+
+}  // namespace qv

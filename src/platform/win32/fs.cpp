@@ -1,0 +1,145 @@
+#include "platform/fs.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide.h"
+
+namespace qv {
+namespace {
+
+HANDLE Native(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.native()); }
+
+bool WidePath(std::string_view path, std::wstring& wide) {
+  return !path.empty() && GbkToWideExact(path, wide);
+}
+
+// WriteFile may take less than all on some devices; a finished line must reach the file whole.
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+HANDLE CreateForWriting(std::string_view path, DWORD share) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    CloseFile(*this);
+    native_ = other.release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { CloseFile(*this); }
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
+  path.append(name);
+  return path;
+}
+
+std::string ProgramDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  size_t separator = path.find_last_of(L'\\');
+  path.resize(separator == std::wstring::npos ? 0 : separator);
+  return WideToGbk(path);
+}
+
+// A directory search, as the program has always tested existence: it finds files and
+// directories alike.
+bool FileExists(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return true;
+}
+
+bool MakeDirectory(std::string_view path) {
+  std::wstring wide;
+  return WidePath(path, wide) && ::CreateDirectoryW(wide.c_str(), nullptr);
+}
+
+bool RemoveFile(std::string_view path) {
+  std::wstring wide;
+  return WidePath(path, wide) && ::DeleteFileW(wide.c_str());
+}
+
+FileHandle OpenRewrite(std::string_view path) {
+  HANDLE handle = CreateForWriting(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (handle == INVALID_HANDLE_VALUE) return FileHandle();
+  return FileHandle(reinterpret_cast<intptr_t>(handle));
+}
+
+// Line and line end go down in one write, so a reader never sees a line without its end.
+bool AppendLine(FileHandle& file, std::string_view text) {
+  if (!file) return false;
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  return WriteAll(Native(file), line);
+}
+
+bool WriteText(FileHandle& file, std::string_view text) {
+  return file && WriteAll(Native(file), text);
+}
+
+void CloseFile(FileHandle& file) {
+  if (file) ::CloseHandle(reinterpret_cast<HANDLE>(file.release()));
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+  HANDLE handle = CreateForWriting(path, 0);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool written = WriteAll(handle, bytes);
+  return ::CloseHandle(handle) && written;
+}
+
+std::string ReadWholeFile(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return {};
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[65536];
+  DWORD n = 0;
+  while (true) {
+    if (!::ReadFile(handle, buffer, sizeof buffer, &n, nullptr)) {
+      bytes.clear();
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  ::CloseHandle(handle);
+  return bytes;
+}
+
+}  // namespace qv
