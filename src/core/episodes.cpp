@@ -129,4 +129,17 @@ std::string EpisodeLine(const FluctuationEpisode& episode) {
          "秒";
 }
 
+RecordListContent RecordListLines(TargetEpisodes& state, EpisodeKind kind) {
+  RecordListContent content;
+  std::lock_guard guard(state.lock);
+  const auto& list = state.lists[Index(kind)];
+  content.recordCount = list.size();
+  for (const FluctuationEpisode& episode : list) {
+    if (episode.durationMs != 0 && episode.startTicks == 0) {
+      content.lines.push_back(EpisodeLine(episode));
+    }
+  }
+  return content;
+}
+
 }  // namespace qv

@@ -85,4 +85,12 @@ std::vector<ClosedEpisode> CloseOpenEpisodesAtStop(TargetEpisodes& state, Episod
 // "发生在:<start>  约:<seconds, 3 decimals>秒"
 std::string EpisodeLine(const FluctuationEpisode& episode);
 
+// One list as the record list shows it: a line per finished episode, in opening order, and
+// the number of records (open ones included), which decides whether "无数据" shows.
+struct RecordListContent {
+  size_t recordCount = 0;
+  std::vector<std::string> lines;
+};
+RecordListContent RecordListLines(TargetEpisodes& state, EpisodeKind kind);
+
 }  // namespace qv

@@ -120,6 +120,10 @@ std::vector<FluctuationEpisode> Session::Episodes(ProbeTarget target, EpisodeKin
   return episodes_[Index(target)].Snapshot(kind);
 }
 
+RecordListContent Session::RecordList(ProbeTarget target, EpisodeKind kind) {
+  return RecordListLines(episodes_[Index(target)], kind);
+}
+
 void Session::ClearEpisodeOpenFlag(ProbeTarget target, EpisodeKind kind) {
   TargetEpisodes& state = episodes_[Index(target)];
   std::lock_guard guard(state.lock);

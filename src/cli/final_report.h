@@ -1,0 +1,16 @@
+// What the terminal edition prints when a session has stopped.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "cli/terminal_view.h"
+#include "core/session.h"
+
+namespace qv::cli {
+
+// Per target: the result file's text (bucket report, two empty lines, summary) and the
+// average; then the four record lists as the record list shows them. GBK, CR LF lines.
+std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session);
+
+}  // namespace qv::cli

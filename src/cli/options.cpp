@@ -1,0 +1,155 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "platform/posix/utf8.h"
+
+namespace qv::cli {
+namespace {
+
+enum LongOnly { kLog = 1000, kNoLog, kRecord, kThreshold, kIgnore, kSize, kPlain };
+
+const option kLongOptions[] = {
+    {"dir", required_argument, nullptr, 'd'},     {"gateway", required_argument, nullptr, 'g'},
+    {"outer", required_argument, nullptr, 'o'},   {"count", required_argument, nullptr, 'c'},
+    {"log", no_argument, nullptr, kLog},          {"no-log", no_argument, nullptr, kNoLog},
+    {"record", required_argument, nullptr, kRecord},
+    {"threshold", required_argument, nullptr, kThreshold},
+    {"ignore", required_argument, nullptr, kIgnore},
+    {"size", required_argument, nullptr, kSize},  {"plain", no_argument, nullptr, kPlain},
+    {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<int32_t> NumberIn(const char* text, long low, long high) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+// "gateway-ping,outer-timeout", "all" or "none".
+std::optional<std::array<bool, 4>> RecordList(std::string_view text) {
+  static constexpr std::string_view kNames[] = {"gateway-ping", "gateway-timeout", "outer-ping",
+                                                "outer-timeout"};
+  if (text == "all") return std::array<bool, 4>{true, true, true, true};
+  std::array<bool, 4> chosen{};
+  if (text == "none") return chosen;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    bool known = false;
+    for (size_t i = 0; i < 4; ++i) {
+      if (name == kNames[i]) chosen[i] = known = true;
+    }
+    if (!known) return std::nullopt;
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  return chosen;
+}
+
+std::string Invalid(const char* option, const char* value, const char* expected) {
+  return std::string("invalid value '") + value + "' for " + option + ": " + expected;
+}
+
+// Applies one option; returns an error message or the empty text.
+std::string Apply(int code, const char* arg, Options& o) {
+  switch (code) {
+    case 'd': o.directory = Utf8ToGbk(arg); break;
+    case 'g': o.gateway = Utf8ToGbk(arg); break;
+    case 'o': o.outer = Utf8ToGbk(arg); break;
+    case 'c': {
+      auto n = NumberIn(arg, 1, 2147483647);
+      if (!n) return Invalid("--count", arg, "a whole number of probes, 1 or more");
+      o.count = *n;
+      break;
+    }
+    case kLog: o.logging = true; break;
+    case kNoLog: o.logging = false; break;
+    case kRecord:
+      o.record = RecordList(arg);
+      if (!o.record) {
+        return Invalid("--record", arg,
+                       "a comma list of gateway-ping, gateway-timeout, outer-ping, "
+                       "outer-timeout, or all, or none");
+      }
+      break;
+    case kThreshold:
+      o.thresholdMs = NumberIn(arg, 1, 2147483647);
+      if (!o.thresholdMs) return Invalid("--threshold", arg, "a whole number of milliseconds, 1 or more");
+      break;
+    case kIgnore:
+      o.ignoreCount = NumberIn(arg, 0, 3);
+      if (!o.ignoreCount) return Invalid("--ignore", arg, "0, 1, 2 or 3");
+      break;
+    case kSize:
+      o.packetSize = NumberIn(arg, 32, 1024);
+      if (!o.packetSize) return Invalid("--size", arg, "bytes from 32 to 1024");
+      break;
+    case kPlain: o.plain = true; break;
+    case 'h': o.help = true; break;
+    case 'V': o.version = true; break;
+    default: return "?";  // getopt has already named the problem
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, char* const argv[]) {
+  ParsedOptions parsed;
+  optind = 0;  // a fresh scan, also when called more than once
+  opterr = 0;
+  int code;
+  while ((code = getopt_long(argc, argv, ":d:g:o:c:hV", kLongOptions, nullptr)) != -1) {
+    const char* bad = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+    if (code == '?') {
+      parsed.error = std::string("unrecognized option '") + bad + "'";
+    } else if (code == ':') {
+      parsed.error = std::string("option '") + bad + "' requires an argument";
+    } else {
+      parsed.error = Apply(code, optarg, parsed.options);
+    }
+    if (!parsed.error.empty()) return parsed;
+  }
+  if (optind < argc) parsed.error = std::string("unexpected argument '") + argv[optind] + "'";
+  return parsed;
+}
+
+std::string UsageText() {
+  std::ostringstream out;
+  out << "Usage: quorvane [OPTION]...\n"
+         "Watch the stability of a network line: ping the gateway and an outer host once a\n"
+         "second, sort every reply into latency buckets, record episodes of high ping and of\n"
+         "time-outs, and write a log directory per session. Ctrl-C stops the session.\n"
+         "\n"
+         "  -d, --dir DIR        directory holding ini.ini and log/ (default: current directory)\n"
+         "  -g, --gateway ADDR   gateway address; stored in ini.ini as gway_ip\n"
+         "  -o, --outer HOST     outer host name or address; stored in ini.ini as outer_ip\n"
+         "  -c, --count N        probe each target N times, then stop\n"
+         "      --log, --no-log  write the session's log directory, or do not\n"
+         "      --record LIST    episodes to record: a comma list of gateway-ping,\n"
+         "                       gateway-timeout, outer-ping, outer-timeout; or all; or none\n"
+         "      --threshold MS   a reply slower than MS is a high ping (both targets)\n"
+         "      --ignore N       calm replies (0-3) an episode ignores before it ends\n"
+         "      --size BYTES     ICMP data size, 32-1024 (both targets)\n"
+         "      --plain          one line per probe, also on a terminal\n"
+         "  -h, --help           show this help and exit\n"
+         "  -V, --version        show the version and exit\n"
+         "\n"
+         "Without options the settings of ini.ini apply; the options other than the two\n"
+         "addresses hold for this run only. Sending ICMP needs root, the CAP_NET_RAW\n"
+         "capability, or a group inside net.ipv4.ping_group_range.\n";
+  return out.str();
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,121 @@
+#include "cli/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/final_report.h"
+#include "cli/icmp_permission.h"
+#include "cli/options.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_view.h"
+#include "core/session.h"
+#include "core/settings_store.h"
+#include "platform/fs.h"
+#include "platform/posix/utf8.h"
+#include "util/conversions.h"
+#include "util/text_ops.h"
+
+namespace qv::cli {
+namespace {
+
+inline constexpr int kUsageError = 2;
+
+int Fail(const std::string& utf8Message) {
+  std::fprintf(stderr, "quorvane: %s\n", utf8Message.c_str());
+  return kUsageError;
+}
+
+// The ini settings with this run's options on top. Addresses given on the command line are
+// stored, as typing them into the window's address boxes does.
+MainSettings EffectiveSettings(const Options& o, const SettingsStore& store) {
+  MainSettings s = LoadMainSettings(store);
+  if (o.gateway) {
+    s.gatewayAddress = *o.gateway;
+    store.WriteSetting(AddressKey(ProbeTarget::Gateway), *o.gateway);
+  }
+  if (o.outer) {
+    s.outerAddress = *o.outer;
+    store.WriteSetting(AddressKey(ProbeTarget::Outer), *o.outer);
+  }
+  if (o.logging) s.logging = *o.logging;
+  for (size_t i = 0; i < 2; ++i) {
+    if (o.record) {
+      s.recordHighPing[i] = (*o.record)[2 * i];
+      s.recordTimeout[i] = (*o.record)[2 * i + 1];
+    }
+    if (o.thresholdMs) s.thresholdText[i] = IntText(*o.thresholdMs);
+    if (o.ignoreCount) s.highPingIgnore[i] = s.timeoutIgnore[i] = *o.ignoreCount;
+    if (o.packetSize) s.packetSize[i] = *o.packetSize;
+  }
+  return s;
+}
+
+SessionSettings StartSettings(const MainSettings& s) {
+  SessionSettings start;
+  start.gatewayAddress = s.gatewayAddress;
+  start.outerAddress = s.outerAddress;
+  start.logging = s.logging;
+  start.recordHighPing = s.recordHighPing;
+  start.recordTimeout = s.recordTimeout;
+  for (size_t i = 0; i < 2; ++i) start.packetSizeText[i] = IntText(s.packetSize[i]);
+  return start;
+}
+
+bool ColourWanted() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor == nullptr || *noColor == '\0';
+}
+
+int RunSession(const Options& o, const MainSettings& settings) {
+  StopSignals signals;  // before any thread starts, so that every thread blocks the signals
+  const bool live = !o.plain && isatty(STDOUT_FILENO);
+  const std::array<std::string, 2> addresses = {TrimText(settings.gatewayAddress),
+                                                settings.outerAddress};
+  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), settings,
+                    addresses);
+  SessionServices services;
+  services.programDirectory = o.directory;
+  services.probeLimit = o.count;
+  Session session(view, services);
+  session.Start(StartSettings(settings));
+  session.WaitForWorkers(signals.token());
+  session.Stop();
+  view.Finish();
+  const std::string report =
+      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
+                      session);
+  std::fputs(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")).c_str(), stdout);
+  if (!session.logDirectory().empty() && settings.logging) {
+    std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Run(int argc, char* argv[], const char* version) {
+  const ParsedOptions parsed = ParseOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "quorvane: %s\nTry 'quorvane --help' for more information.\n",
+                 parsed.error.c_str());
+    return kUsageError;
+  }
+  const Options& o = parsed.options;
+  if (o.help) return std::fputs(UsageText().c_str(), stdout), 0;
+  if (o.version) return std::printf("quorvane %s\n", version), 0;
+  if (!FileExists(o.directory)) return Fail("no such directory: " + GbkToUtf8(o.directory));
+
+  const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
+  const MainSettings settings = EffectiveSettings(o, store);
+  if (TrimText(settings.gatewayAddress).empty()) {
+    return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
+  }
+  if (const std::string problem = IcmpPermissionProblem(); !problem.empty()) {
+    return Fail(problem);
+  }
+  return RunSession(o, settings);
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,56 @@
+// The user's choices in ini.ini (section "pingtest"), shared by both editions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/episodes.h"
+#include "core/probe_target.h"
+
+namespace qv {
+
+inline constexpr std::string_view kSettingsFileName = "ini.ini";
+inline constexpr std::string_view kSettingsSection = "pingtest";
+
+// The outer address list offered when none is stored ("0"); the first is the default.
+inline constexpr std::array<std::string_view, 2> kDefaultOuterHosts = {"www.baidu.com",
+                                                                        "www.qq.com"};
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+  std::string ReadSetting(std::string_view key, std::string_view defaultValue) const;
+  int32_t ReadSettingInt(std::string_view key, std::string_view defaultValue) const;
+  void WriteSetting(std::string_view key, std::string_view value) const;  // failures ignored
+
+ private:
+  std::string path_;
+};
+
+// What the main window shows after loading the settings.
+struct MainSettings {
+  std::string gatewayAddress;
+  std::string outerAddress;  // the first default host when "0" or missing
+  std::array<std::string, 2> thresholdText = {"500", "500"};  // as stored, by target
+  std::array<int32_t, 2> highPingIgnore = {0, 0};             // 0..3, or -1 for none chosen
+  std::array<int32_t, 2> timeoutIgnore = {0, 0};
+  std::array<bool, 2> recordHighPing = {false, false};
+  std::array<bool, 2> recordTimeout = {false, false};
+  bool logging = false;
+  std::array<int32_t, 2> packetSize = {32, 32};  // clamped to 32..1024
+
+  RecordingRules Rules(ProbeTarget target) const;
+};
+
+// Reads every main-window key. Like the window's load it writes back the four record
+// switches and the clamped packet sizes, so a first run leaves those six keys in the file.
+MainSettings LoadMainSettings(const SettingsStore& store);
+
+// The stored key of a target's address ("gway_ip" / "outer_ip").
+std::string_view AddressKey(ProbeTarget target);
+
+}  // namespace qv
