@@ -1,0 +1,39 @@
+// The network-namespace lab that tests/hosts/with-lab.sh built around this test program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qv::lab {
+
+// A value that with-lab.sh exported (QV_LAB_...); empty when unset.
+std::string Env(const char* name);
+
+// True when this process runs in the lab's client namespace. Test addresses must never be
+// probed anywhere else: from the root namespace they would leave through the default route.
+bool InClientNamespace();
+
+// Counters of the client namespace, to tell whether anything was sent.
+struct SentCounters {
+  uint64_t icmpOutEchos = 0;
+  uint64_t udpOutDatagrams = 0;  // a DNS query would be one
+};
+SentCounters ReadSentCounters();
+
+// The scripted echo responder of the lab (responder.sh), running while this object lives.
+class Responder {
+ public:
+  explicit Responder(const std::string& script);
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
+
+  bool started() const { return started_; }
+  int requestCount() const;  // echo requests it received since it started
+
+ private:
+  bool started_ = false;
+  int logLinesBefore_ = 0;
+};
+
+}  // namespace qv::lab
