@@ -55,8 +55,7 @@ CalendarFields ToCalendarFields(DateTime time) {
 DateTime FromCalendarFields(const CalendarFields& fields) {
   int64_t days = DaysFromCivil(fields.year, fields.month, fields.day) - kEpochDays;
   double dayFraction =
-      static_cast<double>(fields.hour * 3600 + fields.minute * 60 + fields.second) /
-      kSecondsPerDay;
+      static_cast<double>(fields.hour * 3600 + fields.minute * 60 + fields.second) / kSecondsPerDay;
   return days >= 0 ? static_cast<double>(days) + dayFraction
                    : static_cast<double>(days) - dayFraction;
 }

@@ -18,27 +18,20 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view sought, bool i
   return true;
 }
 
-// Visits the character starts of text[from, limit) in order and stops at the first start
-// for which `visit` returns true. A double-byte character is stepped over as one unit, and a
-// lead byte in the last place of the text ends the walk, as the platform's own string scans
-// do. Returns the stopping offset or npos.
-template <typename Visit>
-size_t WalkUnits(std::string_view text, size_t from, size_t limit, Visit visit) {
-  size_t i = from;
-  while (i < limit) {
-    if (IsLeadByte(text[i]) && i + 1 >= text.size()) break;
-    if (visit(i)) return i;
-    i += IsLeadByte(text[i]) ? 2 : 1;
-  }
-  return std::string_view::npos;
-}
-
 // Offset of the first match at or behind `from` that ends within the first `limit` bytes.
+// Characters are counted from the start of the text, so a start inside a double-byte
+// character still never yields a match on its second byte. A lead byte in the last place of
+// the text ends the scan.
 size_t FindFrom(std::string_view text, std::string_view sought, size_t from, size_t limit,
                 bool ignoreCase) {
   if (sought.size() > limit) return std::string_view::npos;
-  return WalkUnits(text, from, limit - sought.size() + 1,
-                   [&](size_t i) { return MatchesAt(text, i, sought, ignoreCase); });
+  size_t lastStart = limit - sought.size();
+  for (size_t i = 0; i <= lastStart;) {
+    if (IsLeadByte(text[i]) && i + 1 >= text.size()) break;
+    if (i >= from && MatchesAt(text, i, sought, ignoreCase)) return i;
+    i += IsLeadByte(text[i]) ? 2 : 1;
+  }
+  return std::string_view::npos;
 }
 
 bool IsIdeographicSpace(std::string_view text, size_t i) {
@@ -50,8 +43,7 @@ bool IsIdeographicSpace(std::string_view text, size_t i) {
 
 int32_t TextLength(std::string_view text) { return static_cast<int32_t>(text.size()); }
 
-int32_t FindText(std::string_view text, std::string_view sought, int32_t start,
-                 bool ignoreCase) {
+int32_t FindText(std::string_view text, std::string_view sought, int32_t start, bool ignoreCase) {
   size_t from = start < 1 ? 0 : static_cast<size_t>(start) - 1;
   if (from >= text.size()) return -1;
   if (sought.empty()) return 1;
@@ -59,8 +51,8 @@ int32_t FindText(std::string_view text, std::string_view sought, int32_t start,
   return at == std::string_view::npos ? -1 : static_cast<int32_t>(at) + 1;
 }
 
-int32_t FindTextReverse(std::string_view text, std::string_view sought,
-                        std::optional<int32_t> end, bool ignoreCase) {
+int32_t FindTextReverse(std::string_view text, std::string_view sought, std::optional<int32_t> end,
+                        bool ignoreCase) {
   int64_t endPos = end.value_or(static_cast<int32_t>(text.size()) + 1);
   if (endPos <= 1) return -1;
   size_t limit = std::min<size_t>(text.size(), static_cast<size_t>(endPos) - 1);
@@ -92,8 +84,8 @@ std::string MidText(std::string_view text, int32_t start, int32_t n) {
   return std::string(text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(n)));
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view sought,
-                       std::string_view replacement, bool caseSensitive) {
+std::string ReplaceAll(std::string_view text, std::string_view sought, std::string_view replacement,
+                       bool caseSensitive) {
   if (sought.empty()) return std::string(text);
   std::string out;
   size_t copied = 0;

@@ -21,9 +21,11 @@ class Converter {
 
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts all of `in`; a byte that cannot be converted becomes "?" when `lenient`, and
-  // ends the conversion with false otherwise.
-  bool Run(std::string_view in, bool lenient, std::string& out) {
+  // Converts all of `in`; a character that cannot be converted becomes "?" when `lenient`
+  // (with `skipLength` telling how many bytes it spans), and ends the conversion with false
+  // otherwise.
+  bool Run(std::string_view in, bool lenient, std::string& out,
+           size_t (*skipLength)(std::string_view) = nullptr) {
     if (!valid()) return false;
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -37,8 +39,9 @@ class Converter {
       if (errno == E2BIG) continue;
       if (!lenient) return false;
       out.push_back('?');  // EILSEQ or a truncated last character
-      ++src;
-      --srcLeft;
+      size_t skip = skipLength ? skipLength(std::string_view(src, srcLeft)) : 1;
+      src += skip;
+      srcLeft -= skip;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     return true;
@@ -48,10 +51,23 @@ class Converter {
   iconv_t cd_;
 };
 
-std::string ConvertLenient(const char* to, const char* from, std::string_view in) {
+// A character that GBK lacks is skipped whole, so it shows as one "?".
+size_t Utf8SequenceLength(std::string_view rest) {
+  auto lead = static_cast<unsigned char>(rest[0]);
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  size_t valid = 1;
+  while (valid < length && valid < rest.size() &&
+         (static_cast<unsigned char>(rest[valid]) & 0xC0) == 0x80) {
+    ++valid;
+  }
+  return valid;
+}
+
+std::string ConvertLenient(const char* to, const char* from, std::string_view in,
+                           size_t (*skipLength)(std::string_view)) {
   std::string out;
   Converter converter(to, from);
-  if (!converter.Run(in, true, out)) return std::string(in);
+  if (!converter.Run(in, true, out, skipLength)) return std::string(in);
   return out;
 }
 
@@ -59,9 +75,13 @@ std::string ConvertLenient(const char* to, const char* from, std::string_view in
 
 // GB18030 is a superset of GBK with the same bytes for every GBK character; GBK as the
 // target keeps out four-byte sequences that code page 936 cannot read.
-std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient("UTF-8", "GB18030", gbk); }
+std::string GbkToUtf8(std::string_view gbk) {
+  return ConvertLenient("UTF-8", "GB18030", gbk, nullptr);
+}
 
-std::string Utf8ToGbk(std::string_view utf8) { return ConvertLenient("GBK", "UTF-8", utf8); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  return ConvertLenient("GBK", "UTF-8", utf8, Utf8SequenceLength);
+}
 
 bool GbkToUtf8Exact(std::string_view gbk, std::string& utf8) {
   std::string out;

@@ -16,9 +16,9 @@ std::string IniRead(std::string_view file, std::string_view section, std::string
   if (file.empty() || section.empty() || key.empty()) return {};
   std::string fileZ(file), sectionZ(section), keyZ(key), defaultZ(defaultValue);
   std::string buffer(kIniValueBufferLength, '\0');
-  DWORD n = ::GetPrivateProfileStringA(sectionZ.c_str(), keyZ.c_str(), defaultZ.c_str(),
-                                       buffer.data(), static_cast<DWORD>(buffer.size()),
-                                       fileZ.c_str());
+  DWORD n =
+      ::GetPrivateProfileStringA(sectionZ.c_str(), keyZ.c_str(), defaultZ.c_str(), buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), fileZ.c_str());
   buffer.resize(n);
   return buffer;
 }

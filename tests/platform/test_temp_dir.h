@@ -1,0 +1,40 @@
+// A fresh directory under the system's temporary directory for one test, removed with
+// everything in it when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/fs.h"
+
+namespace qv::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    std::string name = "qv-test-" + std::to_string(random()) + "-" + std::to_string(random());
+    root_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directory(root_);
+    path_ = root_.string();  // the system temporary directory has an ASCII name
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string Join(std::string_view name) const { return JoinPath(path_, name); }
+
+ private:
+  std::filesystem::path root_;
+  std::string path_;
+};
+
+}  // namespace qv::testing

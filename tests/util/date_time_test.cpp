@@ -1,0 +1,98 @@
+#include "util/date_time.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+
+CalendarFields Fields(int32_t y, int32_t mo, int32_t d, int32_t dow, int32_t h, int32_t mi,
+                      int32_t s) {
+  return CalendarFields{y, mo, d, dow, h, mi, s};
+}
+
+void ExpectFields(const CalendarFields& a, const CalendarFields& b, double time) {
+  EXPECT_EQ(a.year, b.year) << time;
+  EXPECT_EQ(a.month, b.month) << time;
+  EXPECT_EQ(a.day, b.day) << time;
+  EXPECT_EQ(a.dayOfWeek, b.dayOfWeek) << time;
+  EXPECT_EQ(a.hour, b.hour) << time;
+  EXPECT_EQ(a.minute, b.minute) << time;
+  EXPECT_EQ(a.second, b.second) << time;
+}
+
+TEST(DateTime, CalendarFieldsOfDayNumbers) {
+  struct Case {
+    double time;
+    CalendarFields fields;
+  };
+  const double kMarch5 = 43895 + (9 * 3600 + 7 * 60 + 3) * kSecond;
+  const Case cases[] = {
+      {0, Fields(1899, 12, 30, 6, 0, 0, 0)},
+      {kMarch5, Fields(2020, 3, 5, 4, 9, 7, 3)},
+      {kMarch5 + 0.6 * kSecond, Fields(2020, 3, 5, 4, 9, 7, 4)},  // nearest second
+      {kMarch5 + 0.4 * kSecond, Fields(2020, 3, 5, 4, 9, 7, 3)},
+      {1 - 0.4 * kSecond, Fields(1899, 12, 31, 0, 0, 0, 0)},  // rounds into the next day
+      {61, Fields(1900, 3, 1, 4, 0, 0, 0)},
+      {36585.5, Fields(2000, 2, 29, 2, 12, 0, 0)},
+      {-1.25, Fields(1899, 12, 29, 5, 6, 0, 0)},  // the fraction is the time of that day
+  };
+  for (const Case& c : cases) ExpectFields(ToCalendarFields(c.time), c.fields, c.time);
+}
+
+TEST(DateTime, FieldsRoundTrip) {
+  const CalendarFields all[] = {
+      Fields(2020, 3, 5, 4, 9, 7, 3),
+      Fields(2020, 3, 5, 4, 0, 0, 0),
+      Fields(1999, 12, 31, 5, 23, 59, 59),
+      Fields(1899, 12, 29, 5, 6, 0, 0),
+  };
+  for (const CalendarFields& f : all) {
+    double time = FromCalendarFields(f);
+    ExpectFields(ToCalendarFields(time), f, time);
+  }
+  EXPECT_EQ(FromCalendarFields(Fields(2020, 3, 5, 4, 0, 0, 0)), 43895.0);
+}
+
+TEST(DateTime, FormatPictures) {
+  const CalendarFields morning = Fields(2020, 3, 5, 4, 9, 7, 3);
+  const CalendarFields evening = Fields(2005, 11, 25, 5, 21, 5, 9);
+  const CalendarFields midnight = Fields(2020, 3, 5, 4, 0, 0, 0);
+  const CalendarFields wednesday = Fields(2020, 3, 4, 3, 9, 7, 3);
+  struct Case {
+    const CalendarFields& fields;
+    const char* pattern;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {morning, "yyyyMMddHHmmss", "20200305090703"},
+      {morning, "yyyy-MM-dd HH:mm:ss", "2020-03-05 09:07:03"},
+      {midnight, "yyyy-MM-dd HH:mm:ss", "2020-03-05 00:00:00"},
+      {morning, "d/M/y yy yyyyy", "5/3/20 20 2020"},
+      {evening, "y", "5"},
+      {morning, "H:m:s", "9:7:3"},
+      {evening, "h hh HH tt t", "9 09 21 PM P"},
+      {midnight, "h hh tt", "12 12 AM"},
+      {wednesday, "ddd MMM gg", "Wed Mar A.D."},
+      // The time pass reads the date pass's output: letters of names become time pictures.
+      {morning, "dddd MMMM", "T9ur3day Marc9"},
+      // Quotes protect text from the date pass only; the time pass sees it bare.
+      {morning, "'yyyy' 'HH'", "yyyy 09"},
+      {morning, "'d'd", "d5"},
+      {morning, "外网yyyy", "外网2020"},
+      // "\x81" "d" is one character whose second byte is the letter d.
+      {morning,
+       "\x81"
+       "dd",
+       "\x81"
+       "d5"},
+      {morning, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatPictures(c.fields, c.pattern), c.expected) << c.pattern;
+  }
+}
+
+}  // namespace
+}  // namespace qv
