@@ -1,0 +1,77 @@
+// The installed program's behaviour where no probe is sent: help, bad options, refusals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+struct Outcome {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Outcome RunQuorvane(const test::TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), QV_BINARY);
+  const auto out = dir.path() / "stdout", err = dir.path() / "stderr";
+  test::ChildProcess child(args, out.string(), err.string());
+  const int code = child.wait(std::chrono::seconds(10));
+  return {code, Slurp(out), Slurp(err)};
+}
+
+TEST(CommandLine, HelpAndVersionExitZero) {
+  test::TempDir dir;
+  const Outcome help = RunQuorvane(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quorvane [OPTION]...\n", 0), 0u);
+  EXPECT_NE(help.out.find("--gateway ADDR"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const Outcome version = RunQuorvane(dir, {"-V"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("quorvane ", 0), 0u);
+}
+
+TEST(CommandLine, ABadOptionIsNamedAndExitsTwo) {
+  test::TempDir dir;
+  const Outcome bad = RunQuorvane(dir, {"--dir", dir.text(), "--frobnicate"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err,
+            "quorvane: unrecognized option '--frobnicate'\n"
+            "Try 'quorvane --help' for more information.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ini.ini"));
+}
+
+TEST(CommandLine, AMissingDirectoryIsRefused) {
+  test::TempDir dir;
+  const Outcome missing = RunQuorvane(dir, {"--dir", (dir.path() / "nope").string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err, "quorvane: no such directory: " + (dir.path() / "nope").string() + "\n");
+}
+
+// Without a gateway address nothing starts: no log directory, no probe.
+TEST(CommandLine, AnEmptyGatewayRefusesToStart) {
+  test::TempDir dir;
+  const Outcome refused = RunQuorvane(dir, {"--dir", dir.text(), "--log", "--gateway", "  "});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err,
+            "quorvane: \xE5\xB1\x80\xE5\x9F\x9F\xE7\xBD\x91\xE7\xBD\x91\xE5\x85\xB3\xE4\xB8\x8D"
+            "\xE8\x83\xBD\xE4\xB8\xBA\xE7\xA9\xBA\xEF\xBC\x81 (give one with --gateway ADDR)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "log"));
+}
+
+}  // namespace
+}  // namespace qv
