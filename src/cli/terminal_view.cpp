@@ -1,12 +1,18 @@
 #include "cli/terminal_view.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "platform/posix/utf8.h"
 #include "util/text_ops.h"
 
 namespace qv::cli {
 namespace {
 
-inline constexpr size_t kRecentLogLines = 5;
+inline constexpr size_t kRecentLogLines = 20;
+inline constexpr int kFixedScreenRows = 20;  // title and both targets without their log lines
 inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";  // alternate, no cursor
 inline constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[J";
@@ -19,6 +25,14 @@ std::string StripLeadingBreak(std::string_view text) {
 
 std::string ForTerminal(std::string_view gbk) {
   return GbkToUtf8(ReplaceAll(gbk, "\r\n", "\n"));
+}
+
+// Log lines per target that fit on the screen below everything else.
+size_t LogLinesThatFit(std::FILE* out) {
+  winsize size{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
+  return static_cast<size_t>(std::clamp((size.ws_row - kFixedScreenRows) / 2, 1,
+                                        static_cast<int>(kRecentLogLines)));
 }
 
 }  // namespace
@@ -111,7 +125,7 @@ void TerminalView::enableRecordButton(ProbeTarget t, EpisodeKind kind) {
 
 RecordingRules TerminalView::recordingRules(ProbeTarget t) { return settings_.Rules(t); }
 
-std::string TerminalView::RenderTarget(const TargetPicture& p) const {
+std::string TerminalView::RenderTarget(const TargetPicture& p, size_t logLines) const {
   std::string text = p.caption + "    [" + p.address + "]\r\n" + BucketReportText(p.counts) +
                      "\r\n" + (p.analysis.empty() ? "\r\n" : p.analysis) + "\r\n";
   std::string label = p.floatLabel.empty() ? "  --" : p.floatLabel;
@@ -119,15 +133,17 @@ std::string TerminalView::RenderTarget(const TargetPicture& p) const {
     label = std::string(ColourCode(p.floatColour)) + " " + label + " " + std::string(kReset);
   }
   text += "最近一次: " + label + "\r\n";
-  for (const std::string& line : p.recentLog) text += "  " + line + "\r\n";
+  const size_t skipped = p.recentLog.size() - std::min(logLines, p.recentLog.size());
+  for (size_t i = skipped; i < p.recentLog.size(); ++i) text += "  " + p.recentLog[i] + "\r\n";
   return text;
 }
 
 void TerminalView::Redraw() {
   if (!live_) return;
+  const size_t logLines = LogLinesThatFit(out_);
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n\r\n";
   for (ProbeTarget target : kProbeTargets) {
-    screen += RenderTarget(targets_[Index(target)]) + "\r\n";
+    screen += RenderTarget(targets_[Index(target)], logLines) + "\r\n";
   }
   std::fputs((std::string(kHomeAndClear) + ForTerminal(screen)).c_str(), out_);
   std::fflush(out_);

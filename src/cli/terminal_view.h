@@ -48,7 +48,7 @@ class TerminalView : public SessionView {
 
  private:
   void Redraw();  // with mutex_ held
-  std::string RenderTarget(const TargetPicture& picture) const;
+  std::string RenderTarget(const TargetPicture& picture, size_t logLines) const;
 
   std::FILE* out_;
   const ViewMode mode_;
