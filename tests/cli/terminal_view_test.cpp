@@ -1,0 +1,91 @@
+#include "cli/terminal_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "cli/final_report.h"
+#include "core/session_fixture.h"
+#include "platform/posix/utf8.h"
+#include "support/temp_dir.h"
+
+namespace qv::cli {
+namespace {
+
+std::string ReadAll(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// Lines of one target in plain output (UTF-8), in their order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A gateway reply of 600 ms then one of 20 ms: one high-ping episode of 1020 - 20 + 600 ms.
+TEST(TerminalView, PlainLinesAndTheFinalReport) {
+  test::TempDir dir;
+  MainSettings settings;
+  settings.recordHighPing = {true, false};
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  TerminalView view(out, ViewMode::Plain, false, settings, {"gw", "ww"});
+  test::ScriptedNetwork net;
+  net.script = {{{600, 20}, {}}};
+  SessionServices services = net.services(dir.text());
+  services.probeLimit = 2;
+  Session session(view, services);
+  SessionSettings start;
+  start.gatewayAddress = "gw";
+  start.outerAddress = "ww";
+  ASSERT_EQ(session.Start(start), StartResult::Started);
+  ASSERT_TRUE(session.WaitForWorkers({}));
+  session.Stop();
+
+  EXPECT_EQ(LinesStartingWith(ReadAll(out), "[IP]"),
+            (std::vector<std::string>{
+                GbkToUtf8("[IP]   开始进行测试..."),
+                GbkToUtf8("[IP]   2020-03-05 09:07:03    响应时间：600ms"),
+                GbkToUtf8("[IP]   2020-03-05 09:07:03    响应时间：20ms"),
+                GbkToUtf8("[IP]   停止网络测试。"),
+            }));
+  std::fclose(out);
+
+  const std::string report =
+      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
+                      session);
+  EXPECT_EQ(report.substr(0, report.find("== 外网")),
+            "== IP gw ==\r\n"
+            "80ms ≤≯0ms   数：1          160ms≤≯80ms  数：0\r\n"
+            "240ms≤≯160ms 数：0          400ms≤≯240ms 数：0\r\n"
+            "640ms≤≯400ms 数：1          999ms≤≯640ms 数：0\r\n"
+            "≥1000ms未超时 数：0          超时(≥5000ms) 数：0\r\n\r\n\r\n"
+            "次数:  2   , 丢包:0.00% , 快:50.00%\r\n  中:0.00% ,   缓:0.00% , 慢:50.00%\r\n"
+            "IP地址测试结果   平均速度：310ms\r\n\r\n");
+  EXPECT_EQ(report.substr(report.find("== 记录列表 ==")),
+            "== 记录列表 ==\r\n"
+            "IP高ping值列表:\r\n  发生在:2020-03-05 09:07:03  约:1.600秒\r\n"
+            "IP超时/丢包列表:\r\n  无数据\r\n"
+            "网址高ping值列表:\r\n  无数据\r\n"
+            "网址超时/丢包列表:\r\n  无数据\r\n");
+}
+
+TEST(ColourCode, FollowsTheFloatingLabelColours) {
+  EXPECT_EQ(ColourCode(0), "\x1b[97;40m");
+  EXPECT_EQ(ColourCode(1), "\x1b[30;102m");
+  EXPECT_EQ(ColourCode(2), "\x1b[30;106m");
+  EXPECT_EQ(ColourCode(3), "\x1b[30;103m");
+  EXPECT_EQ(ColourCode(4), "\x1b[97;41m");
+}
+
+}  // namespace
+}  // namespace qv::cli
