@@ -27,14 +27,31 @@ start_time() {  # start time of process $1 in clock ticks since boot, or nothing
   echo "${20}"
 }
 
-down() {
-  local run=$1 n ns pid
+lab_pids() {  # every process inside the namespaces of run $1
+  local n
   for n in "${NODES[@]}"; do
-    ns="qvlab-$run-$n"
-    [ -e "/run/netns/$ns" ] || continue
-    # A live process (the responder, a test) would keep its namespace alive after the delete.
-    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
-    ip netns del "$ns" 2>/dev/null || true   # takes its ends of the veth pairs with it
+    [ -e "/run/netns/qvlab-$1-$n" ] && ip netns pids "qvlab-$1-$n" 2>/dev/null
+  done
+  return 0
+}
+
+down() {
+  local run=$1 n pids i
+  # A live process (the responder, a test, a wineserver) would keep its namespace alive after
+  # the delete. Some catch TERM and stay (Wine's winedevice.exe does): KILL what is left.
+  pids=$(lab_pids "$run")
+  if [ -n "$pids" ]; then
+    kill $pids 2>/dev/null || true
+    for i in $(seq 50); do
+      pids=$(lab_pids "$run")
+      [ -z "$pids" ] && break
+      sleep 0.02
+    done
+    if [ -n "$pids" ]; then kill -KILL $pids 2>/dev/null || true; fi
+  fi
+  for n in "${NODES[@]}"; do
+    # Deleting a namespace takes its ends of the veth pairs with it.
+    [ -e "/run/netns/qvlab-$run-$n" ] && { ip netns del "qvlab-$run-$n" 2>/dev/null || true; }
   done
   rm -rf "/etc/netns/qvlab-$run-cli" "${STATE:?}/$run"
 }
