@@ -9,8 +9,8 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kDefaultWaitMs = 500;       // when no usable time-out is given
-constexpr int32_t kWorkerTimeoutMs = 5000;     // what a probe worker waits for each reply
+constexpr uint32_t kDefaultWaitMs = 500;    // when no usable time-out is given
+constexpr int32_t kWorkerTimeoutMs = 5000;  // what a probe worker waits for each reply
 constexpr std::string_view kNoIcmpText = "0xffffffff";
 
 constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStatusTexts{{
@@ -64,10 +64,10 @@ int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& repl
 }
 
 Prober SystemProber() {
-  return [](std::string& target, std::string_view payload, EchoReply& reply,
-            std::string& statusText) {
-    return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText);
-  };
+  return
+      [](std::string& target, std::string_view payload, EchoReply& reply, std::string& statusText) {
+        return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText);
+      };
 }
 
 }  // namespace qv

@@ -62,8 +62,7 @@ std::vector<std::string> ParseScript(const char* text) {
 
 // The answer to `request` (its IP packet) under `action`, with its send time; nothing for drop.
 // `packet` is the whole IP packet; errors quote its IP header and first 8 ICMP bytes.
-std::vector<std::pair<int64_t, Outgoing>> Answer(const std::string& action,
-                                                 const sockaddr_in& from,
+std::vector<std::pair<int64_t, Outgoing>> Answer(const std::string& action, const sockaddr_in& from,
                                                  const uint8_t* packet, size_t headerLength,
                                                  size_t length, int64_t now) {
   if (action == "drop") return {};
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
     ppoll(&p, 1, wait < 0 ? nullptr : &ts, nullptr);  // ns resolution, unlike poll()
     for (const int64_t now = NowNs(); !due.empty() && due.begin()->first <= now;) {
       const Outgoing& out = due.begin()->second;
-      sendto(fd, out.icmp.data(), out.icmp.size(), 0,
-             reinterpret_cast<const sockaddr*>(&out.to), sizeof out.to);
+      sendto(fd, out.icmp.data(), out.icmp.size(), 0, reinterpret_cast<const sockaddr*>(&out.to),
+             sizeof out.to);
       due.erase(due.begin());
     }
     if (!(p.revents & POLLIN)) continue;
@@ -134,8 +133,7 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(received), unsigned(icmp[6] << 8 | icmp[7]),
                  unsigned(icmp[4] << 8 | icmp[5]), inet_ntoa(from.sin_addr), icmpLength - 8,
                  unsigned(packet[8]), action.c_str());
-    for (auto& [when, out] :
-         Answer(action, from, packet, headerLength, size_t(length), arrival)) {
+    for (auto& [when, out] : Answer(action, from, packet, headerLength, size_t(length), arrival)) {
       due.emplace(when, std::move(out));
     }
   }

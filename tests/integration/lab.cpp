@@ -21,8 +21,7 @@ int LineCount(const std::string& path) {
 std::string ResponderLog() { return Env("QV_LAB_DIR") + "/responder.log"; }
 
 int RunResponderScript(const std::string& argument) {
-  const std::string command =
-      "\"" + Env("QV_LAB_HOSTS_DIR") + "/responder.sh\" '" + argument + "'";
+  const std::string command = "\"" + Env("QV_LAB_HOSTS_DIR") + "/responder.sh\" '" + argument + "'";
   return std::system(command.c_str());
 }
 
@@ -51,7 +50,8 @@ std::string Env(const char* name) {
 
 bool InClientNamespace() {
   const std::string client = Env("QV_LAB_CLI");
-  struct stat mine {}, lab {};
+  struct stat mine {
+  }, lab{};
   return !client.empty() && stat("/proc/self/ns/net", &mine) == 0 &&
          stat(("/run/netns/" + client).c_str(), &lab) == 0 && mine.st_dev == lab.st_dev &&
          mine.st_ino == lab.st_ino;

@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!qv::lab::InClientNamespace()) {
-    std::fprintf(stderr,
-                 "not in a lab's client namespace: run me as tests/hosts/with-lab.sh %s\n",
+    std::fprintf(stderr, "not in a lab's client namespace: run me as tests/hosts/with-lab.sh %s\n",
                  argv[0]);
     return 1;
   }

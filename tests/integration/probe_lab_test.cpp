@@ -39,8 +39,7 @@ Probed Probe(const std::string& target, int32_t timeoutMs = 5000, bool timeoutGi
   const auto start = steady_clock::now();
   probed.result =
       ProbeOnce(probed.target, payload, probed.reply, timeoutMs, timeoutGiven, probed.statusText);
-  probed.elapsedMs =
-      std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
+  probed.elapsedMs = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
   return probed;
 }
 
@@ -152,12 +151,18 @@ TEST(ProbeLab, IcmpErrorsFromTheHostGiveTheirStatus) {
   // Linux hands a reassembly time-out to no socket but a raw one (icmp_unreach drops it).
   const bool raw = lab::Env("QV_LAB_ICMP_SOCKET") == "raw";
   const std::vector<Case> cases{
-      {"err3/0", ip_status::kDestNetUnreachable},  {"err3/1", ip_status::kDestHostUnreachable},
-      {"err3/2", ip_status::kDestProtUnreachable}, {"err3/3", ip_status::kDestPortUnreachable},
-      {"err3/4", ip_status::kPacketTooBig},        {"err3/5", ip_status::kBadRoute},
-      {"err3/13", ip_status::kDestHostUnreachable}, {"err11/0", ip_status::kTtlExpiredTransit},
-      {"err11/1", raw ? ip_status::kTtlExpiredReassem : ip_status::kReqTimedOut},  {"err12/0", ip_status::kParamProblem},
-      {"err4/0", ip_status::kSourceQuench},        {"badsum", ip_status::kReqTimedOut},
+      {"err3/0", ip_status::kDestNetUnreachable},
+      {"err3/1", ip_status::kDestHostUnreachable},
+      {"err3/2", ip_status::kDestProtUnreachable},
+      {"err3/3", ip_status::kDestPortUnreachable},
+      {"err3/4", ip_status::kPacketTooBig},
+      {"err3/5", ip_status::kBadRoute},
+      {"err3/13", ip_status::kDestHostUnreachable},
+      {"err11/0", ip_status::kTtlExpiredTransit},
+      {"err11/1", raw ? ip_status::kTtlExpiredReassem : ip_status::kReqTimedOut},
+      {"err12/0", ip_status::kParamProblem},
+      {"err4/0", ip_status::kSourceQuench},
+      {"badsum", ip_status::kReqTimedOut},
       {"dup", ip_status::kSuccess},
   };
   std::string script;
@@ -235,8 +240,7 @@ TEST(ProbeLab, UnresolvableTargetSendsNothingAndTouchesNothing) {
     Probed probed;
     probed.target = target;
     probed.reply.status = 4242;
-    probed.result = ProbeOnce(probed.target, kPayload, probed.reply, 5000, true,
-                              probed.statusText);
+    probed.result = ProbeOnce(probed.target, kPayload, probed.reply, 5000, true, probed.statusText);
     const lab::SentCounters after = lab::ReadSentCounters();
     EXPECT_EQ(probed.result, -1);
     EXPECT_EQ(probed.target, target);

@@ -72,8 +72,7 @@ bool SendEcho(const EchoRequest& request, EchoReply& reply) {
     reply.status = ip_status::kGeneralFailure;
     return true;
   }
-  reply = AwaitAnswer(*socket, seq, request.address, startNs,
-                      int64_t(request.timeoutMs) * 1000000);
+  reply = AwaitAnswer(*socket, seq, request.address, startNs, int64_t(request.timeoutMs) * 1000000);
   return true;
 }
 

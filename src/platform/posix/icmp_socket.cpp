@@ -1,7 +1,6 @@
 #include "platform/posix/icmp_socket.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -92,8 +91,11 @@ std::optional<IcmpAnswer> DecodeRawPacket(const uint8_t* packet, size_t length) 
   const uint8_t* icmp = packet + headerLength;
   const size_t icmpLength = length - headerLength;
   if (Checksum(icmp, icmpLength) != 0) return std::nullopt;
-  IcmpAnswer answer{.from = ReadAddress(packet + 12), .type = icmp[0], .code = icmp[1],
-                    .ttl = packet[8], .tos = packet[1]};
+  IcmpAnswer answer{.from = ReadAddress(packet + 12),
+                    .type = icmp[0],
+                    .code = icmp[1],
+                    .ttl = packet[8],
+                    .tos = packet[1]};
   if (answer.type == kEchoReply) {
     answer.id = Read16(icmp + 4);
     answer.seq = Read16(icmp + 6);
@@ -147,8 +149,7 @@ std::optional<IcmpSocket> IcmpSocket::OpenRaw() {
   if (fd < 0) return std::nullopt;
   // Let through echo replies and the errors that can quote a request; drop the rest, such as
   // our own requests seen on loopback.
-  const uint32_t blocked =
-      ~(1u << 0 | 1u << 3 | 1u << 4 | 1u << 11 | 1u << 12);
+  const uint32_t blocked = ~(1u << 0 | 1u << 3 | 1u << 4 | 1u << 11 | 1u << 12);
   setsockopt(fd, SOL_RAW, ICMP_FILTER, &blocked, sizeof blocked);
   return IcmpSocket(fd, true, RawEchoId());
 }
@@ -226,10 +227,14 @@ std::optional<IcmpAnswer> IcmpSocket::ReadErrorQueue() {
       size_t(length) < kEchoHeaderLength) {
     return std::nullopt;
   }
-  return IcmpAnswer{.id = Read16(buffer + 4), .seq = Read16(buffer + 6),
+  return IcmpAnswer{.id = Read16(buffer + 4),
+                    .seq = Read16(buffer + 6),
                     .destination = destination.sin_addr.s_addr,
-                    .from = data.offender.sin_addr.s_addr, .type = data.error.ee_type,
-                    .code = data.error.ee_code, .ttl = data.ttl, .tos = data.tos,
+                    .from = data.offender.sin_addr.s_addr,
+                    .type = data.error.ee_type,
+                    .code = data.error.ee_code,
+                    .ttl = data.ttl,
+                    .tos = data.tos,
                     .dataSize = uint16_t(length)};
 }
 
@@ -246,9 +251,12 @@ std::optional<IcmpAnswer> IcmpSocket::ReadPacket() {
   // Datagram: the ICMP message alone, already checked and matched to our id by the kernel.
   if (size_t(length) < kEchoHeaderLength || buffer[0] != kEchoReply) return std::nullopt;
   const ControlData data = ParseControl(message);
-  return IcmpAnswer{.id = Read16(buffer.data() + 4), .seq = Read16(buffer.data() + 6),
-                    .destination = from.sin_addr.s_addr, .from = from.sin_addr.s_addr,
-                    .ttl = data.ttl, .tos = data.tos,
+  return IcmpAnswer{.id = Read16(buffer.data() + 4),
+                    .seq = Read16(buffer.data() + 6),
+                    .destination = from.sin_addr.s_addr,
+                    .from = from.sin_addr.s_addr,
+                    .ttl = data.ttl,
+                    .tos = data.tos,
                     .dataSize = uint16_t(size_t(length) - kEchoHeaderLength)};
 }
 

@@ -15,9 +15,9 @@ struct IcmpAnswer {
   uint32_t from = 0;         // who sent this packet, network byte order
   uint8_t type = 0;          // ICMP type: 0 for the echo reply itself
   uint8_t code = 0;
-  uint8_t ttl = 0;           // of this packet, as received
+  uint8_t ttl = 0;  // of this packet, as received
   uint8_t tos = 0;
-  uint16_t dataSize = 0;     // bytes after the echo header (reply) or quoted (error)
+  uint16_t dataSize = 0;  // bytes after the echo header (reply) or quoted (error)
 };
 
 // Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
