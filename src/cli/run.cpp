@@ -69,7 +69,6 @@ bool ColourWanted() {
 }
 
 int RunSession(const Options& o, const MainSettings& settings) {
-  StopSignals signals;  // before any thread starts, so that every thread blocks the signals
   const bool live = !o.plain && isatty(STDOUT_FILENO);
   const std::array<std::string, 2> addresses = {TrimText(settings.gatewayAddress),
                                                 settings.outerAddress};
@@ -79,8 +78,12 @@ int RunSession(const Options& o, const MainSettings& settings) {
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
   Session session(view, services);
-  session.Start(StartSettings(settings));
-  session.WaitForWorkers(signals.token());
+  {
+    // Before the workers start, so that they inherit the blocked signals.
+    const StopSignals signals([&session] { session.RequestStop(); });
+    session.Start(StartSettings(settings));
+    session.WaitForWorkers();
+  }
   session.Stop();
   view.Finish();
   const std::string report =

@@ -16,14 +16,14 @@ sigset_t StopSet() {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(std::function<void()> onSignal) {
   const sigset_t set = StopSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  waiter_ = std::jthread([this](std::stop_token done) {
+  waiter_ = std::jthread([onSignal = std::move(onSignal)](std::stop_token done) {
     const sigset_t wanted = StopSet();
     const timespec tick{0, 100'000'000};  // wake now and then to see whether we are done
     while (!done.stop_requested()) {
-      if (sigtimedwait(&wanted, nullptr, &tick) > 0) requested_.request_stop();
+      if (sigtimedwait(&wanted, nullptr, &tick) > 0) onSignal();
     }
   });
 }

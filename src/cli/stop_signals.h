@@ -2,7 +2,7 @@
 // still writes its stop lines and closes its files.
 #pragma once
 
-#include <stop_token>
+#include <functional>
 #include <thread>
 
 namespace qv::cli {
@@ -10,16 +10,14 @@ namespace qv::cli {
 class StopSignals {
  public:
   // Blocks SIGINT and SIGTERM in this thread (and so in every thread it starts later) and
-  // waits for them on a thread of its own. Construct before any other thread starts.
-  StopSignals();
+  // waits for them on a thread of its own, which calls `onSignal` for each. Construct before
+  // any other thread starts.
+  explicit StopSignals(std::function<void()> onSignal);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  std::stop_token token() const { return requested_.get_token(); }
-
  private:
-  std::stop_source requested_;
   std::jthread waiter_;
 };
 

@@ -1,39 +1,26 @@
 // The probe worker: one target probed about once a second until the session stops.
-#include <condition_variable>
-#include <mutex>
-
+#include "core/interruptible_wait.h"
 #include "core/session.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"
 
 namespace qv {
-namespace {
 
-// Returns false when the stop request ended the pause early.
-bool PauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds pause) {
-  std::mutex mutex;
-  std::condition_variable_any wake;
-  std::unique_lock lock(mutex);
-  return !wake.wait_for(lock, stop, pause, [] { return false; }) && !stop.stop_requested();
-}
-
-}  // namespace
-
-void Session::RunProbeWorker(std::stop_token stop, ProbeTarget target) {
+void Session::RunProbeWorker(ProbeTarget target) {
   std::string address = addresses_[Index(target)];
   const std::string payload = BlankText(packetSizes_[Index(target)]);
   LatencyStats stats;
   BucketCounts counts = ZeroBucketCounts();
   EchoReply reply;
   std::string statusText;
-  for (int32_t probes = 1; !stop.stop_requested(); ++probes) {
+  for (int32_t probes = 1; !stop_.Requested(); ++probes) {
     const int32_t result = services_.prober(address, payload, reply, statusText);
     // Nothing of a probe that outlived the stop request is shown or written.
-    if (stop.stop_requested()) break;
+    if (stop_.Requested()) break;
     const int32_t latency = result == 0 ? static_cast<int32_t>(reply.roundTripTime) : -1;
     HandleProbe(target, latency, stats, counts);
     if (services_.probeLimit > 0 && probes >= services_.probeLimit) break;
-    if (!PauseUnlessStopped(stop, services_.pause)) break;
+    if (!stop_.WaitFor(services_.pause)) break;
   }
   MarkWorkerFinished();
 }

@@ -50,6 +50,7 @@ StartResult Session::Start(const SessionSettings& settings) {
   }
   addresses_ = {std::move(gateway), settings.outerAddress};
   finishedWorkers_ = 0;
+  stop_.Reset();
   logs_.files = {};
   if (settings.logging) OpenLogs(settings);
 
@@ -57,7 +58,7 @@ StartResult Session::Start(const SessionSettings& settings) {
   view_.appendLog(ProbeTarget::Outer, kFlowStartLine);
   for (ProbeTarget target : kProbeTargets) {
     workers_[Index(target)] =
-        std::jthread([this, target](std::stop_token stop) { RunProbeWorker(stop, target); });
+        std::jthread([this, target] { RunProbeWorker(target); });
   }
   running_ = true;
   return StartResult::Started;
@@ -79,7 +80,7 @@ void Session::OpenLogs(const SessionSettings& settings) {
 
 void Session::Stop() {
   if (!running_) return;
-  for (auto& worker : workers_) worker.request_stop();
+  stop_.Request();
   // A worker waiting for a reply ends when its probe returns: at most the probe's time-out.
   for (auto& worker : workers_) {
     if (worker.joinable()) worker.join();
@@ -111,9 +112,9 @@ void Session::CloseRecords(ProbeTarget target) {
   }
 }
 
-bool Session::WaitForWorkers(std::stop_token stop) {
+void Session::WaitForWorkers() {
   std::unique_lock lock(finishedMutex_);
-  return finishedCv_.wait(lock, stop, [this] { return finishedWorkers_ == 2; });
+  finishedCv_.wait(lock, [this] { return finishedWorkers_ == 2; });
 }
 
 std::vector<FluctuationEpisode> Session::Episodes(ProbeTarget target, EpisodeKind kind) {

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/episodes.h"
+#include "core/interruptible_wait.h"
 #include "core/latency_stats.h"
 #include "core/log_files.h"
 #include "core/probe.h"
@@ -68,9 +68,12 @@ class Session {
 
   bool IsRunning() const { return running_; }
 
-  // Blocks until both workers have ended by themselves (probeLimit) or `stop` is requested.
-  // Returns true when the workers ended.
-  bool WaitForWorkers(std::stop_token stop);
+  // Asks both workers to end after their current step; safe from any thread (a signal
+  // handler's thread, say). Stop() still has to follow.
+  void RequestStop() { stop_.Request(); }
+
+  // Blocks until both workers have ended: by themselves (probeLimit) or after RequestStop.
+  void WaitForWorkers();
 
   // Under the target's episode lock.
   std::vector<FluctuationEpisode> Episodes(ProbeTarget target, EpisodeKind kind);
@@ -83,7 +86,7 @@ class Session {
 
  private:
   void OpenLogs(const SessionSettings& settings);
-  void RunProbeWorker(std::stop_token stop, ProbeTarget target);
+  void RunProbeWorker(ProbeTarget target);
   void HandleProbe(ProbeTarget target, int32_t latencyMs, LatencyStats& stats,
                    BucketCounts& counts);
   void MarkWorkerFinished();
@@ -96,8 +99,9 @@ class Session {
   std::array<std::string, 2> addresses_;
   std::array<int32_t, 2> packetSizes_ = {32, 32};
   bool running_ = false;
+  StopSignal stop_;
   std::mutex finishedMutex_;
-  std::condition_variable_any finishedCv_;
+  std::condition_variable finishedCv_;
   int32_t finishedWorkers_ = 0;  // guarded by finishedMutex_
   std::array<std::jthread, 2> workers_;  // last: joined before the members they use go
 };

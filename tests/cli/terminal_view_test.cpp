@@ -48,7 +48,7 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
   start.gatewayAddress = "gw";
   start.outerAddress = "ww";
   ASSERT_EQ(session.Start(start), StartResult::Started);
-  ASSERT_TRUE(session.WaitForWorkers({}));
+  session.WaitForWorkers();
   session.Stop();
 
   EXPECT_EQ(LinesStartingWith(ReadAll(out), "[IP]"),

@@ -29,7 +29,7 @@ SessionSettings Settings(bool logging) {
 // Runs a session until each worker has made `probes` probes, then stops it.
 void RunSession(Session& session, const SessionSettings& settings) {
   ASSERT_EQ(session.Start(settings), StartResult::Started);
-  ASSERT_TRUE(session.WaitForWorkers({}));
+  session.WaitForWorkers();
   session.Stop();
 }
 
@@ -175,7 +175,7 @@ TEST(Session, StopClosesOpenEpisodesWithOrWithoutRecordFiles) {
     SessionSettings settings = Settings(logging);
     settings.recordHighPing = {true, false};
     ASSERT_EQ(session.Start(settings), StartResult::Started);
-    ASSERT_TRUE(session.WaitForWorkers({}));
+    session.WaitForWorkers();
     net.advanceMs(2345);  // the time from the last probe to the stop
     session.Stop();
 

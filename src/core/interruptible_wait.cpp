@@ -1,0 +1,26 @@
+#include "core/interruptible_wait.h"
+
+namespace qv {
+
+void StopSignal::Request() {
+  std::lock_guard guard(mutex_);
+  requested_ = true;
+  wake_.notify_all();
+}
+
+bool StopSignal::Requested() const {
+  std::lock_guard guard(mutex_);
+  return requested_;
+}
+
+void StopSignal::Reset() {
+  std::lock_guard guard(mutex_);
+  requested_ = false;
+}
+
+bool StopSignal::WaitFor(std::chrono::milliseconds interval) {
+  std::unique_lock lock(mutex_);
+  return !wake_.wait_for(lock, interval, [this] { return requested_; });
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+// A stop request that sleeping threads wait on, so that a pause ends the moment a stop comes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace qv {
+
+// std::stop_token is not used for this: its callbacks rest on library semaphores that hang
+// now and then under the Windows build's thread library (seen under Wine), and GCC 12's
+// condition_variable_any stop-token wait can miss a request made just before it waits.
+class StopSignal {
+ public:
+  void Request();
+  bool Requested() const;
+  void Reset();
+
+  // True when the whole interval has passed, false when a stop was requested before or
+  // during the wait.
+  bool WaitFor(std::chrono::milliseconds interval);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;  // guarded by mutex_
+};
+
+}  // namespace qv
