@@ -49,6 +49,16 @@ bool AppendLine(FileHandle& file, std::string_view text);  // text + CR LF
 bool WriteText(FileHandle& file, std::string_view text);
 void CloseFile(FileHandle& file);  // an empty handle is ignored
 
+inline FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    CloseFile(*this);
+    native_ = other.release();
+  }
+  return *this;
+}
+
+inline FileHandle::~FileHandle() { CloseFile(*this); }
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
 std::string ReadWholeFile(std::string_view path);  // empty when it cannot be read
 

@@ -16,4 +16,14 @@ inline std::string_view StripLeadingControls(std::string_view text) {
   return text.substr(i);
 }
 
+// Strips file, section and key alike; false when any of them is then empty, which makes a
+// read give the empty text.
+inline bool StripIniNames(std::string_view& file, std::string_view& section,
+                          std::string_view& key) {
+  file = StripLeadingControls(file);
+  section = StripLeadingControls(section);
+  key = StripLeadingControls(key);
+  return !file.empty() && !section.empty() && !key.empty();
+}
+
 }  // namespace qv

@@ -26,7 +26,7 @@ std::string Slurp(const std::filesystem::path& path) {
 
 Outcome RunQuorvane(const test::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), QV_BINARY);
-  const auto out = dir.path() / "stdout", err = dir.path() / "stderr";
+  const auto out = dir.fsPath() / "stdout", err = dir.fsPath() / "stderr";
   test::ChildProcess child(args, out.string(), err.string());
   const int code = child.wait(std::chrono::seconds(10));
   return {code, Slurp(out), Slurp(err)};
@@ -46,31 +46,31 @@ TEST(CommandLine, HelpAndVersionExitZero) {
 
 TEST(CommandLine, ABadOptionIsNamedAndExitsTwo) {
   test::TempDir dir;
-  const Outcome bad = RunQuorvane(dir, {"--dir", dir.text(), "--frobnicate"});
+  const Outcome bad = RunQuorvane(dir, {"--dir", dir.path(), "--frobnicate"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err,
             "quorvane: unrecognized option '--frobnicate'\n"
             "Try 'quorvane --help' for more information.\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ini.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "ini.ini"));
 }
 
 TEST(CommandLine, AMissingDirectoryIsRefused) {
   test::TempDir dir;
-  const Outcome missing = RunQuorvane(dir, {"--dir", (dir.path() / "nope").string()});
+  const Outcome missing = RunQuorvane(dir, {"--dir", (dir.fsPath() / "nope").string()});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(missing.err, "quorvane: no such directory: " + (dir.path() / "nope").string() + "\n");
+  EXPECT_EQ(missing.err, "quorvane: no such directory: " + (dir.fsPath() / "nope").string() + "\n");
 }
 
 // Without a gateway address nothing starts: no log directory, no probe.
 TEST(CommandLine, AnEmptyGatewayRefusesToStart) {
   test::TempDir dir;
-  const Outcome refused = RunQuorvane(dir, {"--dir", dir.text(), "--log", "--gateway", "  "});
+  const Outcome refused = RunQuorvane(dir, {"--dir", dir.path(), "--log", "--gateway", "  "});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err,
             "quorvane: \xE5\xB1\x80\xE5\x9F\x9F\xE7\xBD\x91\xE7\xBD\x91\xE5\x85\xB3\xE4\xB8\x8D"
             "\xE8\x83\xBD\xE4\xB8\xBA\xE7\xA9\xBA\xEF\xBC\x81 (give one with --gateway ADDR)\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "log"));
+  EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
   TerminalView view(out, ViewMode::Plain, false, settings, {"gw", "ww"});
   test::ScriptedNetwork net;
   net.script = {{{600, 20}, {}}};
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 2;
   Session session(view, services);
   SessionSettings start;

@@ -46,7 +46,7 @@ TEST(Session, ThreeProbesLeaveTheirFilesAndLogLines) {
   view.setRules(ProbeTarget::Outer, {false, 500, 0, true, 0});
   ScriptedNetwork net;
   net.script = {{{23, -1, 120}, {5, 5, 5}}};
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 3;
   Session session(view, services);
   SessionSettings settings = Settings(true);
@@ -54,7 +54,7 @@ TEST(Session, ThreeProbesLeaveTheirFilesAndLogLines) {
   settings.recordTimeout = {false, true};
   RunSession(session, settings);
 
-  EXPECT_EQ(session.logDirectory(), JoinPath(JoinPath(dir.text(), "log"), "20200305090703"));
+  EXPECT_EQ(session.logDirectory(), JoinPath(JoinPath(dir.path(), "log"), "20200305090703"));
   EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "1.流水记录.txt"),
             std::string("开始进行测试...\r\n") + kStamp + "响应时间：23ms\r\n" + kStamp +
                 "超时或出现故障\r\n" + kStamp + "响应时间：120ms\r\n停止网络测试。\r\n");
@@ -92,7 +92,7 @@ TEST(Session, ResultFileHoldsTheLastHandledProbeBetweenProbes) {
       seen.push_back(TargetFile(*running, t, "0.测试结果.txt"));
     }
   };
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 3;
   Session session(view, services);
   running = &session;
@@ -125,7 +125,7 @@ TEST(Session, StopDuringAProbeWritesNothingMoreOfThatProbe) {
       std::this_thread::sleep_for(milliseconds(200));  // the reply comes after the stop request
     }
   };
-  Session session(view, net.services(dir.text()));
+  Session session(view, net.services(dir.path()));
   ASSERT_EQ(session.Start(Settings(true)), StartResult::Started);
   thirdProbeStarted.get_future().wait();
   session.Stop();
@@ -147,7 +147,7 @@ TEST(Session, StopEndsThePauseAtOnce) {
   TempDir dir;
   RecordingView view;
   ScriptedNetwork net;
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.pause = std::chrono::hours(1);
   Session session(view, services);
   ASSERT_EQ(session.Start(Settings(false)), StartResult::Started);
@@ -169,7 +169,7 @@ TEST(Session, StopClosesOpenEpisodesWithOrWithoutRecordFiles) {
     view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
     ScriptedNetwork net;
     net.script = {{{20, 600, 700}, {}}};
-    SessionServices services = net.services(dir.text());
+    SessionServices services = net.services(dir.path());
     services.probeLimit = 3;
     Session session(view, services);
     SessionSettings settings = Settings(logging);
@@ -197,7 +197,7 @@ TEST(Session, ClosedEpisodesEnableTheirButtonAndGetALine) {
   view.setRules(ProbeTarget::Gateway, {false, 500, 0, true, 1});
   ScriptedNetwork net;
   net.script = {{{-1, 30, 30, 5}, {}}};
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 4;
   Session session(view, services);
   SessionSettings settings = Settings(true);
@@ -218,7 +218,7 @@ TEST(Session, ABlankGatewayIsRefusedAndChangesNothing) {
   view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
   ScriptedNetwork net;
   net.script = {{{900}, {}}};
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 1;
   Session session(view, services);
   RunSession(session, Settings(true));
@@ -240,7 +240,7 @@ TEST(Session, ANewSessionStartsFromNothing) {
   view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
   ScriptedNetwork net;
   net.script = {{{900, 900, 10, 10}, {}}};
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 2;
   Session session(view, services);
   RunSession(session, Settings(false));
@@ -266,7 +266,7 @@ TEST(Session, WorkersSendPayloadsOfTheClampedSize) {
   TempDir dir;
   RecordingView view;
   ScriptedNetwork net;
-  SessionServices services = net.services(dir.text());
+  SessionServices services = net.services(dir.path());
   services.probeLimit = 1;
   Session session(view, services);
   SessionSettings settings = Settings(false);

@@ -10,7 +10,7 @@ namespace {
 
 TEST(LoadMainSettings, FirstRunGivesDefaultsAndStoresSixKeys) {
   test::TempDir dir;
-  const SettingsStore store(JoinPath(dir.text(), "ini.ini"));
+  const SettingsStore store(JoinPath(dir.path(), "ini.ini"));
   const MainSettings s = LoadMainSettings(store);
   EXPECT_EQ(s.gatewayAddress, "");
   EXPECT_EQ(s.outerAddress, kDefaultOuterHosts[0]);
@@ -26,7 +26,7 @@ TEST(LoadMainSettings, FirstRunGivesDefaultsAndStoresSixKeys) {
 
 TEST(LoadMainSettings, AppliesTheLoadRules) {
   test::TempDir dir;
-  const SettingsStore store(JoinPath(dir.text(), "ini.ini"));
+  const SettingsStore store(JoinPath(dir.path(), "ini.ini"));
   const std::pair<const char*, const char*> stored[] = {
       {"gway_ip", "192.168.1.1"}, {"outer_ip", "example.test"}, {"gway_pi_time", "0"},
       {"outer_pi_time", "750"},   {"gway_pi_num", "7"},          {"outer_ou_num", "-2"},
@@ -54,7 +54,7 @@ TEST(LoadMainSettings, AppliesTheLoadRules) {
 
 TEST(LoadMainSettings, AStoredZeroOuterAddressMeansTheFirstDefaultHost) {
   test::TempDir dir;
-  const SettingsStore store(JoinPath(dir.text(), "ini.ini"));
+  const SettingsStore store(JoinPath(dir.path(), "ini.ini"));
   store.WriteSetting("outer_ip", "0");
   EXPECT_EQ(LoadMainSettings(store).outerAddress, kDefaultOuterHosts[0]);
 }

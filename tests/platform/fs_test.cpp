@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 TEST(Files, GbkNamedDirectoryAndFileRoundTrip) {
   TempDir temp;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace qv {
 namespace {
@@ -141,7 +141,7 @@ const IniCase kCases[] = {
 TEST(IniFile, BehavesLikeThePrivateProfileCalls) {
   for (const IniCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir temp;
+    test::TempDir temp;
     std::string file = temp.Join("ini.ini");
     if (c.fileBefore) {
       ASSERT_TRUE(WriteWholeFile(file, *c.fileBefore));
@@ -155,7 +155,7 @@ TEST(IniFile, BehavesLikeThePrivateProfileCalls) {
 }
 
 TEST(IniFile, FileNameAndGbkNames) {
-  testing::TempDir temp;
+  test::TempDir temp;
   std::string file = temp.Join("设置.ini");
   ASSERT_TRUE(IniWrite(file, "pingtest", "outer_addr", "www.example.com"));
   EXPECT_EQ(IniRead(" \t" + file, "pingtest", "outer_addr", ""), "www.example.com");
@@ -164,7 +164,7 @@ TEST(IniFile, FileNameAndGbkNames) {
 }
 
 TEST(IniFile, WritingIntoAMissingDirectoryFails) {
-  testing::TempDir temp;
+  test::TempDir temp;
   std::string file = JoinPath(temp.Join("missing"), "ini.ini");
   EXPECT_FALSE(IniWrite(file, "pingtest", "a", "1"));
   EXPECT_FALSE(FileExists(file));

@@ -7,7 +7,7 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/posix/utf8.h"
-#include "platform/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace qv {
 namespace {
@@ -30,7 +30,7 @@ std::set<std::string> NamesIn(const std::string& directory) {
 }
 
 TEST(PosixNames, GbkNamesAreStoredAsUtf8) {
-  testing::TempDir temp;
+  test::TempDir temp;
   std::string directory = temp.Join("外网");
   ASSERT_TRUE(MakeDirectory(directory));
   ASSERT_TRUE(WriteWholeFile(JoinPath(directory, "0.测试结果.txt"), "内容"));
@@ -40,14 +40,14 @@ TEST(PosixNames, GbkNamesAreStoredAsUtf8) {
 }
 
 TEST(PosixNames, NameThatIsNotGbkIsRefused) {
-  testing::TempDir temp;
+  test::TempDir temp;
   EXPECT_FALSE(MakeDirectory(temp.Join("bad\x81")));
   EXPECT_FALSE(OpenRewrite(temp.Join("\xFF")));
   EXPECT_TRUE(NamesIn(temp.path()).empty());
 }
 
 TEST(PosixNames, SettingsWriteLeavesNoTemporaryFile) {
-  testing::TempDir temp;
+  test::TempDir temp;
   ASSERT_TRUE(IniWrite(temp.Join("ini.ini"), "pingtest", "a", "1"));
   ASSERT_TRUE(IniWrite(temp.Join("ini.ini"), "pingtest", "a", "2"));
   EXPECT_EQ(NamesIn(temp.path()), std::set<std::string>{"ini.ini"});

@@ -1,36 +1,43 @@
-// A directory of its own for one test, removed with everything in it afterwards.
+// A fresh directory under the system's temporary directory for one test, removed with
+// everything in it when the test ends.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "platform/fs.h"
 
 namespace qv::test {
 
 class TempDir {
  public:
   TempDir() {
-    static std::atomic<int> serial{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("qv-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(path_);
+    std::random_device random;
+    const std::string name =
+        "qv-test-" + std::to_string(random()) + "-" + std::to_string(random());
+    root_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directory(root_);
+    path_ = root_.string();  // the system temporary directory has an ASCII name
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(root_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  // The path as the program's byte strings hold it (ASCII here, so no conversion needed).
-  std::string text() const { return path_.string(); }
+  // As the program's byte strings hold it.
+  const std::string& path() const { return path_; }
+  std::string Join(std::string_view name) const { return JoinPath(path_, name); }
+  // For the standard library's file functions.
+  const std::filesystem::path& fsPath() const { return root_; }
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path root_;
+  std::string path_;
 };
 
 }  // namespace qv::test

@@ -39,16 +39,6 @@ int OpenForRewrite(std::string_view path) {
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    CloseFile(*this);
-    native_ = other.release();
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() { CloseFile(*this); }
-
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path.push_back('/');

@@ -48,10 +48,7 @@ bool ReplaceFile(const std::string& nativePath, std::string_view bytes) {
 
 std::string IniRead(std::string_view file, std::string_view section, std::string_view key,
                     std::string_view defaultValue) {
-  file = StripLeadingControls(file);
-  section = StripLeadingControls(section);
-  key = StripLeadingControls(key);
-  if (file.empty() || section.empty() || key.empty()) return {};
+  if (!StripIniNames(file, section, key)) return {};
   std::optional<std::string> value = LookUpValue(ParseProfile(ReadWholeFile(file)), section, key);
   std::string result = value ? std::move(*value) : StripQuotes(TrimDefault(defaultValue));
   if (result.size() >= kIniValueBufferLength) result.resize(kIniValueBufferLength - 1);

@@ -35,16 +35,6 @@ HANDLE CreateForWriting(std::string_view path, DWORD share) {
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    CloseFile(*this);
-    native_ = other.release();
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() { CloseFile(*this); }
-
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');

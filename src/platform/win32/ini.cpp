@@ -10,10 +10,7 @@ namespace qv {
 
 std::string IniRead(std::string_view file, std::string_view section, std::string_view key,
                     std::string_view defaultValue) {
-  file = StripLeadingControls(file);
-  section = StripLeadingControls(section);
-  key = StripLeadingControls(key);
-  if (file.empty() || section.empty() || key.empty()) return {};
+  if (!StripIniNames(file, section, key)) return {};
   std::string fileZ(file), sectionZ(section), keyZ(key), defaultZ(defaultValue);
   std::string buffer(kIniValueBufferLength, '\0');
   DWORD n =

@@ -78,7 +78,7 @@ int32_t RecordDurationMs(const std::string& line) {
 }
 
 std::vector<std::string> QuorvaneArgs(const test::TempDir& dir, std::vector<std::string> more) {
-  std::vector<std::string> args = {QV_BINARY, "--dir", dir.text(), "--plain"};
+  std::vector<std::string> args = {QV_BINARY, "--dir", dir.path(), "--plain"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -96,8 +96,8 @@ TEST(QuorvaneInTheLab, FilesFollowTheScriptedTimeline) {
       QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"), "--outer",
                          lab::Env("QV_LAB_TARGET"), "--count", "4", "--log", "--record", "all",
                          "--threshold", "100", "--ignore", "0"}),
-      dir.text() + "/stdout", dir.text() + "/stderr");
-  ASSERT_EQ(quorvane.wait(seconds(30)), 0) << Slurp(dir.path() / "stderr");
+      dir.path() + "/stdout", dir.path() + "/stderr");
+  ASSERT_EQ(quorvane.wait(seconds(30)), 0) << Slurp(dir.fsPath() / "stderr");
 
   const fs::path session = SessionDirectory(dir.path());
   const std::vector<std::string> flow = Lines(Slurp(session / u8"IP" / u8"1.流水记录.txt"));
@@ -150,7 +150,7 @@ TEST(QuorvaneInTheLab, CtrlCDuringATimeoutWaitStopsCleanly) {
   test::ChildProcess quorvane(
       QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"), "--outer",
                          lab::Env("QV_LAB_TARGET"), "--log"}),
-      dir.text() + "/stdout", dir.text() + "/stderr");
+      dir.path() + "/stdout", dir.path() + "/stderr");
   // The second request is the dropped one; give it a moment into its wait.
   const auto deadline = std::chrono::steady_clock::now() + seconds(10);
   while (responder.requestCount() < 2 && std::chrono::steady_clock::now() < deadline) {
@@ -170,7 +170,7 @@ TEST(QuorvaneInTheLab, CtrlCDuringATimeoutWaitStopsCleanly) {
   EXPECT_NEAR(FlowLatency(flow[1]), 20, kLatencyToleranceMs);
   EXPECT_EQ(flow[2], "停止网络测试。");
   EXPECT_EQ(Lines(Slurp(session / u8"外网" / u8"1.流水记录.txt")).back(), "停止网络测试。");
-  EXPECT_NE(Slurp(dir.path() / "stdout").find("\nlog: "), std::string::npos);
+  EXPECT_NE(Slurp(dir.fsPath() / "stdout").find("\nlog: "), std::string::npos);
 }
 
 }  // namespace
