@@ -173,5 +173,39 @@ TEST(QuorvaneInTheLab, CtrlCDuringATimeoutWaitStopsCleanly) {
   EXPECT_NE(Slurp(dir.fsPath() / "stdout").find("\nlog: "), std::string::npos);
 }
 
+// Sets the client namespace's ping_group_range for one test and puts the old one back.
+class PingGroupRange {
+ public:
+  explicit PingGroupRange(const std::string& range) : saved_(Slurp(kPath)) { Write(range); }
+  ~PingGroupRange() { Write(saved_); }
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/net/ipv4/ping_group_range";
+  static void Write(const std::string& range) { std::ofstream(kPath) << range; }
+  std::string saved_;
+};
+
+// Without root, CAP_NET_RAW or a group inside ping_group_range nothing can be sent: the
+// program says why and what would help, and exits 2 before it sends anything.
+TEST(QuorvaneInTheLab, WithoutIcmpRightsItSaysWhatItNeeds) {
+  lab::Responder responder("20");
+  ASSERT_TRUE(responder.started());
+  test::TempDir dir;
+  const PingGroupRange nobodyMayPing("1 0");
+  std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                    "--clear-groups"};
+  for (const std::string& a : QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"),
+                                                 "--outer", lab::Env("QV_LAB_RSP_ADDR")})) {
+    args.push_back(a);
+  }
+  test::ChildProcess quorvane(args, dir.path() + "/stdout", dir.path() + "/stderr");
+  ASSERT_EQ(quorvane.wait(seconds(10)), 2);
+  EXPECT_EQ(Slurp(dir.fsPath() / "stderr"),
+            "quorvane: cannot open an ICMP socket: Operation not permitted\n"
+            "Run as root, give the program the capability (setcap cap_net_raw+ep quorvane),\n"
+            "or allow your group to send pings: sysctl net.ipv4.ping_group_range=\"0 <gid>\".\n");
+  EXPECT_EQ(responder.requestCount(), 0);
+}
+
 }  // namespace
 }  // namespace qv
