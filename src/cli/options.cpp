@@ -15,14 +15,19 @@ namespace {
 enum LongOnly { kLog = 1000, kNoLog, kRecord, kThreshold, kIgnore, kSize, kPlain };
 
 const option kLongOptions[] = {
-    {"dir", required_argument, nullptr, 'd'},     {"gateway", required_argument, nullptr, 'g'},
-    {"outer", required_argument, nullptr, 'o'},   {"count", required_argument, nullptr, 'c'},
-    {"log", no_argument, nullptr, kLog},          {"no-log", no_argument, nullptr, kNoLog},
+    {"dir", required_argument, nullptr, 'd'},
+    {"gateway", required_argument, nullptr, 'g'},
+    {"outer", required_argument, nullptr, 'o'},
+    {"count", required_argument, nullptr, 'c'},
+    {"log", no_argument, nullptr, kLog},
+    {"no-log", no_argument, nullptr, kNoLog},
     {"record", required_argument, nullptr, kRecord},
     {"threshold", required_argument, nullptr, kThreshold},
     {"ignore", required_argument, nullptr, kIgnore},
-    {"size", required_argument, nullptr, kSize},  {"plain", no_argument, nullptr, kPlain},
-    {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
+    {"size", required_argument, nullptr, kSize},
+    {"plain", no_argument, nullptr, kPlain},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -64,17 +69,27 @@ std::string Invalid(const char* option, const char* value, const char* expected)
 // Applies one option; returns an error message or the empty text.
 std::string Apply(int code, const char* arg, Options& o) {
   switch (code) {
-    case 'd': o.directory = Utf8ToGbk(arg); break;
-    case 'g': o.gateway = Utf8ToGbk(arg); break;
-    case 'o': o.outer = Utf8ToGbk(arg); break;
+    case 'd':
+      o.directory = Utf8ToGbk(arg);
+      break;
+    case 'g':
+      o.gateway = Utf8ToGbk(arg);
+      break;
+    case 'o':
+      o.outer = Utf8ToGbk(arg);
+      break;
     case 'c': {
       auto n = NumberIn(arg, 1, 2147483647);
       if (!n) return Invalid("--count", arg, "a whole number of probes, 1 or more");
       o.count = *n;
       break;
     }
-    case kLog: o.logging = true; break;
-    case kNoLog: o.logging = false; break;
+    case kLog:
+      o.logging = true;
+      break;
+    case kNoLog:
+      o.logging = false;
+      break;
     case kRecord:
       o.record = RecordList(arg);
       if (!o.record) {
@@ -85,7 +100,8 @@ std::string Apply(int code, const char* arg, Options& o) {
       break;
     case kThreshold:
       o.thresholdMs = NumberIn(arg, 1, 2147483647);
-      if (!o.thresholdMs) return Invalid("--threshold", arg, "a whole number of milliseconds, 1 or more");
+      if (!o.thresholdMs)
+        return Invalid("--threshold", arg, "a whole number of milliseconds, 1 or more");
       break;
     case kIgnore:
       o.ignoreCount = NumberIn(arg, 0, 3);
@@ -95,10 +111,17 @@ std::string Apply(int code, const char* arg, Options& o) {
       o.packetSize = NumberIn(arg, 32, 1024);
       if (!o.packetSize) return Invalid("--size", arg, "bytes from 32 to 1024");
       break;
-    case kPlain: o.plain = true; break;
-    case 'h': o.help = true; break;
-    case 'V': o.version = true; break;
-    default: return "?";  // getopt has already named the problem
+    case kPlain:
+      o.plain = true;
+      break;
+    case 'h':
+      o.help = true;
+      break;
+    case 'V':
+      o.version = true;
+      break;
+    default:
+      return "?";  // getopt has already named the problem
   }
   return {};
 }

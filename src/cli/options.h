@@ -9,7 +9,7 @@
 namespace qv::cli {
 
 struct Options {
-  std::string directory = ".";  // plays the program directory: ini.ini and log/ (GBK)
+  std::string directory = ".";         // plays the program directory: ini.ini and log/ (GBK)
   std::optional<std::string> gateway;  // GBK
   std::optional<std::string> outer;    // GBK
   int32_t count = 0;                   // probes per target; 0 runs until stopped

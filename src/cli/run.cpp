@@ -86,9 +86,8 @@ int RunSession(const Options& o, const MainSettings& settings) {
   }
   session.Stop();
   view.Finish();
-  const std::string report =
-      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
-                      session);
+  const std::string report = FinalReportText(
+      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);
   std::fputs(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")).c_str(), stdout);
   if (!session.logDirectory().empty() && settings.logging) {
     std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());

@@ -23,32 +23,34 @@ std::string StripLeadingBreak(std::string_view text) {
   return std::string(text.substr(0, 2) == "\r\n" ? text.substr(2) : text);
 }
 
-std::string ForTerminal(std::string_view gbk) {
-  return GbkToUtf8(ReplaceAll(gbk, "\r\n", "\n"));
-}
+std::string ForTerminal(std::string_view gbk) { return GbkToUtf8(ReplaceAll(gbk, "\r\n", "\n")); }
 
 // Log lines per target that fit on the screen below everything else.
 size_t LogLinesThatFit(std::FILE* out) {
   winsize size{};
   if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
-  return static_cast<size_t>(std::clamp((size.ws_row - kFixedScreenRows) / 2, 1,
-                                        static_cast<int>(kRecentLogLines)));
+  return static_cast<size_t>(
+      std::clamp((size.ws_row - kFixedScreenRows) / 2, 1, static_cast<int>(kRecentLogLines)));
 }
 
 }  // namespace
 
 std::string_view ColourCode(LatencyColour colour) {
   switch (colour) {
-    case 0: return "\x1b[97;40m";   // failure: white on black
-    case 1: return "\x1b[30;102m";  // up to 80 ms: black on green
-    case 2: return "\x1b[30;106m";  // up to 240 ms: black on cyan
-    case 3: return "\x1b[30;103m";  // up to 400 ms: black on yellow
-    default: return "\x1b[97;41m";  // slower: white on red
+    case 0:
+      return "\x1b[97;40m";  // failure: white on black
+    case 1:
+      return "\x1b[30;102m";  // up to 80 ms: black on green
+    case 2:
+      return "\x1b[30;106m";  // up to 240 ms: black on cyan
+    case 3:
+      return "\x1b[30;103m";  // up to 400 ms: black on yellow
+    default:
+      return "\x1b[97;41m";  // slower: white on red
   }
 }
 
-TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour,
-                           const MainSettings& settings,
+TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour, const MainSettings& settings,
                            const std::array<std::string, 2>& addresses)
     : out_(out), mode_(mode), colour_(colour), settings_(settings) {
   for (ProbeTarget target : kProbeTargets) {

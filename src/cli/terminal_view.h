@@ -22,7 +22,7 @@ struct TargetPicture {
   std::string analysis;
   std::string caption;
   std::string floatLabel;
-  LatencyColour floatColour = -1;  // -1: no probe yet
+  LatencyColour floatColour = -1;     // -1: no probe yet
   std::deque<std::string> recentLog;  // the latest log lines, oldest first
   std::array<bool, 2> recordButtons = {false, false};
 };

@@ -125,8 +125,7 @@ std::vector<ClosedEpisode> CloseOpenEpisodesAtStop(TargetEpisodes& state, Episod
 }
 
 std::string EpisodeLine(const FluctuationEpisode& episode) {
-  return "发生在:" + episode.startText + "  约:" + FixedText(episode.durationMs / 1000.0, 3) +
-         "秒";
+  return "发生在:" + episode.startText + "  约:" + FixedText(episode.durationMs / 1000.0, 3) + "秒";
 }
 
 RecordListContent RecordListLines(TargetEpisodes& state, EpisodeKind kind) {

@@ -19,9 +19,9 @@ inline constexpr std::array<EpisodeKind, 2> kEpisodeKinds = {EpisodeKind::HighPi
 inline constexpr size_t Index(EpisodeKind kind) { return static_cast<size_t>(kind); }
 
 struct FluctuationEpisode {
-  std::string startText;  // local time of the opening, "yyyy-MM-dd HH:mm:ss"
-  int32_t durationMs = 0; // 0 while open
-  int64_t startTicks = 0; // uptime in 100 ns at the opening while open; 0 once closed
+  std::string startText;   // local time of the opening, "yyyy-MM-dd HH:mm:ss"
+  int32_t durationMs = 0;  // 0 while open
+  int64_t startTicks = 0;  // uptime in 100 ns at the opening while open; 0 once closed
 
   bool IsOpen() const { return startTicks != 0 && durationMs == 0; }
   bool IsClosed() const { return startTicks == 0; }
@@ -33,7 +33,7 @@ struct RecordingRules {
   int32_t thresholdMs = 500;   // a reply above it is high
   int32_t highPingIgnore = 0;  // calm replies ignored inside a high-ping episode, 0..3
   bool recordTimeout = false;
-  int32_t timeoutIgnore = 0;   // good replies ignored inside a timeout episode, 0..3
+  int32_t timeoutIgnore = 0;  // good replies ignored inside a timeout episode, 0..3
 };
 
 // A threshold text below 1 (or not a number) means 500; an ignore index of -1 means 0.

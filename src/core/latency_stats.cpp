@@ -64,9 +64,8 @@ std::string SummaryText(const LatencyStats& stats, const BucketCounts& counts) {
   auto b = [&](int32_t bucket) { return ReadBucketCount(counts, bucket); };
   auto field = [](const std::string& percent) { return PadToWidth(percent, 6, false, true); };
   return "次数:" + PadToWidth(IntText(n), 6, true, true) + ", 丢包:" + field(Percent(b(8), n)) +
-         ", 快:" + field(Percent(b(1), n)) + "\r\n" +
-         "  中:" + field(Percent(b(2) + b(3), n)) + ",   缓:" + field(Percent(b(4), n)) +
-         ", 慢:" + field(Percent(b(5) + b(6) + b(7), n));
+         ", 快:" + field(Percent(b(1), n)) + "\r\n" + "  中:" + field(Percent(b(2) + b(3), n)) +
+         ",   缓:" + field(Percent(b(4), n)) + ", 慢:" + field(Percent(b(5) + b(6) + b(7), n));
 }
 
 std::string_view BaseCaption(ProbeTarget target) {

@@ -57,8 +57,7 @@ StartResult Session::Start(const SessionSettings& settings) {
   view_.appendLog(ProbeTarget::Gateway, kFlowStartLine);
   view_.appendLog(ProbeTarget::Outer, kFlowStartLine);
   for (ProbeTarget target : kProbeTargets) {
-    workers_[Index(target)] =
-        std::jthread([this, target] { RunProbeWorker(target); });
+    workers_[Index(target)] = std::jthread([this, target] { RunProbeWorker(target); });
   }
   running_ = true;
   return StartResult::Started;

@@ -26,11 +26,11 @@ namespace qv {
 // The outside world of a session; tests replace each piece.
 struct SessionServices {
   Prober prober = SystemProber();
-  std::function<int64_t()> uptimeTicks;    // default: the platform's UptimeTicks
-  std::function<DateTime()> now;           // default: the platform's CurrentTime
-  std::chrono::milliseconds pause{1000};   // between two probes of a worker
-  std::string programDirectory;            // holds log/ (default: ProgramDirectory())
-  int32_t probeLimit = 0;                  // > 0: each worker ends after that many probes
+  std::function<int64_t()> uptimeTicks;   // default: the platform's UptimeTicks
+  std::function<DateTime()> now;          // default: the platform's CurrentTime
+  std::chrono::milliseconds pause{1000};  // between two probes of a worker
+  std::string programDirectory;           // holds log/ (default: ProgramDirectory())
+  int32_t probeLimit = 0;                 // > 0: each worker ends after that many probes
 };
 
 // What the start command reads from the window.
@@ -102,7 +102,7 @@ class Session {
   StopSignal stop_;
   std::mutex finishedMutex_;
   std::condition_variable finishedCv_;
-  int32_t finishedWorkers_ = 0;  // guarded by finishedMutex_
+  int32_t finishedWorkers_ = 0;          // guarded by finishedMutex_
   std::array<std::jthread, 2> workers_;  // last: joined before the members they use go
 };
 

@@ -16,7 +16,7 @@ inline constexpr std::string_view kSettingsSection = "pingtest";
 
 // The outer address list offered when none is stored ("0"); the first is the default.
 inline constexpr std::array<std::string_view, 2> kDefaultOuterHosts = {"www.baidu.com",
-                                                                        "www.qq.com"};
+                                                                       "www.qq.com"};
 
 class SettingsStore {
  public:

@@ -17,9 +17,9 @@ ParsedOptions Parse(std::vector<std::string> args) {
 
 TEST(ParseOptions, TakesEveryOption) {
   const ParsedOptions p =
-      Parse({"--dir", "/tmp/q", "-g", "192.168.1.1", "--outer=\xE5\xA4\x96\xE7\xBD\x91.test", "-c", "5", "--no-log",
-             "--record", "gateway-ping,outer-timeout", "--threshold", "300", "--ignore", "2",
-             "--size", "64", "--plain"});
+      Parse({"--dir", "/tmp/q", "-g", "192.168.1.1", "--outer=\xE5\xA4\x96\xE7\xBD\x91.test", "-c",
+             "5", "--no-log", "--record", "gateway-ping,outer-timeout", "--threshold", "300",
+             "--ignore", "2", "--size", "64", "--plain"});
   ASSERT_EQ(p.error, "");
   const Options& o = p.options;
   EXPECT_EQ(o.directory, "/tmp/q");

@@ -60,9 +60,8 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
             }));
   std::fclose(out);
 
-  const std::string report =
-      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
-                      session);
+  const std::string report = FinalReportText(
+      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);
   EXPECT_EQ(report.substr(0, report.find("== 外网")),
             "== IP gw ==\r\n"
             "80ms ≤≯0ms   数：1          160ms≤≯80ms  数：0\r\n"

@@ -52,26 +52,42 @@ TEST(RecordEpisodes, OpensAndClosesByTheIgnoreCounts) {
   const EpisodeKind H = EpisodeKind::HighPing, T = EpisodeKind::Timeout;
   const std::vector<EpisodeCase> cases = {
       // 1050 ms between the handling of 600 and of 20: 1050 - 20 + 600.
-      {"calm reply closes at once", HighPing(0), {{20, 0}, {600, 1000}, {20, 1050}},
+      {"calm reply closes at once",
+       HighPing(0),
+       {{20, 0}, {600, 1000}, {20, 1050}},
        {{2, H, 1630}}},
-      {"a new high reply resets the calm count", HighPing(2),
+      {"a new high reply resets the calm count",
+       HighPing(2),
        {{600, 0}, {20, 1000}, {20, 1000}, {700, 1000}, {20, 1000}, {20, 1000}, {20, 1000}},
        {{6, H, 6000 - 20 + 600}}},
-      {"a reply equal to the threshold is calm", HighPing(0), {{500, 0}, {501, 1000}, {500, 1000}},
+      {"a reply equal to the threshold is calm",
+       HighPing(0),
+       {{500, 0}, {501, 1000}, {500, 1000}},
        {{2, H, 1000 - 500 + 501}}},
-      {"a failure ends a high-ping episode whatever the ignore count", HighPing(3),
-       {{900, 0}, {20, 1000}, {-1, 5000}}, {{2, H, 6000 + 900}}},
-      {"timeouts closed by the first good reply", Timeouts(0), {{-1, 0}, {-1, 6000}, {30, 6000}},
+      {"a failure ends a high-ping episode whatever the ignore count",
+       HighPing(3),
+       {{900, 0}, {20, 1000}, {-1, 5000}},
+       {{2, H, 6000 + 900}}},
+      {"timeouts closed by the first good reply",
+       Timeouts(0),
+       {{-1, 0}, {-1, 6000}, {30, 6000}},
        {{2, T, 12000 - 30 + 5000}}},
-      {"a failure between good replies resets the count", Timeouts(1),
-       {{-1, 0}, {30, 1000}, {-1, 1000}, {30, 6000}, {30, 1000}}, {{4, T, 9000 - 30 + 5000}}},
-      {"an ignore index of -1 acts like 0", Timeouts(-1), {{-1, 0}, {30, 1000}},
+      {"a failure between good replies resets the count",
+       Timeouts(1),
+       {{-1, 0}, {30, 1000}, {-1, 1000}, {30, 6000}, {30, 1000}},
+       {{4, T, 9000 - 30 + 5000}}},
+      {"an ignore index of -1 acts like 0",
+       Timeouts(-1),
+       {{-1, 0}, {30, 1000}},
        {{1, T, 1000 - 30 + 5000}}},
-      {"one failure closes a high-ping and opens a timeout episode", {true, 500, 0, true, 0},
+      {"one failure closes a high-ping and opens a timeout episode",
+       {true, 500, 0, true, 0},
        {{800, 0}, {-1, 5000}, {600, 2000}, {20, 1000}},
        {{1, H, 5000 + 800}, {2, T, 2000 - 600 + 5000}, {3, H, 1000 - 20 + 600}}},
-      {"nothing is recorded while both kinds are off", {false, 500, 0, false, 0},
-       {{-1, 0}, {900, 1000}, {20, 1000}, {20, 1000}}, {}},
+      {"nothing is recorded while both kinds are off",
+       {false, 500, 0, false, 0},
+       {{-1, 0}, {900, 1000}, {20, 1000}, {20, 1000}},
+       {}},
   };
   for (const EpisodeCase& c : cases) {
     Recording recording;
@@ -113,8 +129,10 @@ TEST(CloseOpenEpisodesAtStop, MeasuresFromTheOpeningWithoutCorrection) {
 }
 
 TEST(EpisodeLine, ShowsSecondsWithThreeDecimals) {
-  EXPECT_EQ(EpisodeLine({"2020-03-05 09:07:03", 6600, 0}), "发生在:2020-03-05 09:07:03  约:6.600秒");
-  EXPECT_EQ(EpisodeLine({"2020-03-05 09:07:03", 1630, 0}), "发生在:2020-03-05 09:07:03  约:1.630秒");
+  EXPECT_EQ(EpisodeLine({"2020-03-05 09:07:03", 6600, 0}),
+            "发生在:2020-03-05 09:07:03  约:6.600秒");
+  EXPECT_EQ(EpisodeLine({"2020-03-05 09:07:03", 1630, 0}),
+            "发生在:2020-03-05 09:07:03  约:1.630秒");
   EXPECT_EQ(EpisodeLine({"2020-03-05 09:07:03", 5, 0}), "发生在:2020-03-05 09:07:03  约:0.005秒");
 }
 

@@ -53,7 +53,8 @@ TEST(AddSample, FailureKeepsTheAverageButCounts) {
   EXPECT_EQ(AverageCaption(ProbeTarget::Outer, fed.stats), "外网地址测试结果   平均速度：20ms");
 
   Fed firstFails = Feed({-1});
-  EXPECT_EQ(AverageCaption(ProbeTarget::Gateway, firstFails.stats), "IP地址测试结果   平均速度：0ms");
+  EXPECT_EQ(AverageCaption(ProbeTarget::Gateway, firstFails.stats),
+            "IP地址测试结果   平均速度：0ms");
   EXPECT_EQ(SummaryText(firstFails.stats, firstFails.counts),
             "次数:  1   , 丢包:100.00%, 快:0.00% \r\n  中:0.00% ,   缓:0.00% , 慢:0.00% ");
 }
@@ -114,9 +115,9 @@ TEST(PadToWidth, SplitsTheOddSpaceToTheRight) {
     bool left, right;
     const char* expected;
   } cases[] = {
-      {"12", 6, true, true, "  12  "},  {"123", 6, true, true, " 123  "},
-      {"ab", 5, true, false, "   ab"},  {"ab", 5, false, true, "ab   "},
-      {"ab", 5, false, false, "ab"},    {"abcdef", 6, true, true, "abcdef"},
+      {"12", 6, true, true, "  12  "},       {"123", 6, true, true, " 123  "},
+      {"ab", 5, true, false, "   ab"},       {"ab", 5, false, true, "ab   "},
+      {"ab", 5, false, false, "ab"},         {"abcdef", 6, true, true, "abcdef"},
       {"abcdefg", 6, true, true, "abcdefg"}, {"外网", 6, false, true, "外网  "},
   };
   for (const Case& c : cases) {

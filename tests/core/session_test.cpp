@@ -13,10 +13,10 @@
 namespace qv {
 namespace {
 
+using std::chrono::milliseconds;
 using test::RecordingView;
 using test::ScriptedNetwork;
 using test::TempDir;
-using std::chrono::milliseconds;
 
 SessionSettings Settings(bool logging) {
   SessionSettings s;
@@ -67,7 +67,8 @@ TEST(Session, ThreeProbesLeaveTheirFilesAndLogLines) {
   // Record files of a session without a closed episode hold their title alone.
   EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "2.大ping值记录.txt"), "IP高ping值列表\r\n");
   EXPECT_EQ(TargetFile(session, ProbeTarget::Outer, "3.超时丢包记录.txt"), "外网超时/丢包列表\r\n");
-  const std::string unchecked = JoinPath(JoinPath(session.logDirectory(), "IP"), "3.超时丢包记录.txt");
+  const std::string unchecked =
+      JoinPath(JoinPath(session.logDirectory(), "IP"), "3.超时丢包记录.txt");
   EXPECT_FALSE(FileExists(unchecked));
 
   const RecordingView::Shown gw = view.shown(ProbeTarget::Gateway);
@@ -256,9 +257,9 @@ TEST(Session, ANewSessionStartsFromNothing) {
 }
 
 TEST(PacketSizeFromText, ClampsTo32Through1024) {
-  const std::pair<const char*, int32_t> cases[] = {{"0", 32},     {"31", 32},   {"32", 32},
+  const std::pair<const char*, int32_t> cases[] = {{"0", 32},      {"31", 32},     {"32", 32},
                                                    {"1024", 1024}, {"1025", 1024}, {"5000", 1024},
-                                                   {"abc", 32},   {"-9", 32},   {"100", 100}};
+                                                   {"abc", 32},    {"-9", 32},     {"100", 100}};
   for (const auto& [text, size] : cases) EXPECT_EQ(PacketSizeFromText(text), size) << text;
 }
 

@@ -29,8 +29,8 @@ TEST(LoadMainSettings, AppliesTheLoadRules) {
   const SettingsStore store(JoinPath(dir.path(), "ini.ini"));
   const std::pair<const char*, const char*> stored[] = {
       {"gway_ip", "192.168.1.1"}, {"outer_ip", "example.test"}, {"gway_pi_time", "0"},
-      {"outer_pi_time", "750"},   {"gway_pi_num", "7"},          {"outer_ou_num", "-2"},
-      {"gway_pi_start", "1"},     {"outer_ou_start", "2"},       {"log", "1"},
+      {"outer_pi_time", "750"},   {"gway_pi_num", "7"},         {"outer_ou_num", "-2"},
+      {"gway_pi_start", "1"},     {"outer_ou_start", "2"},      {"log", "1"},
       {"gway_size", "5000"},      {"outer_size", "10"}};
   for (const auto& [key, value] : stored) store.WriteSetting(key, value);
 
@@ -40,8 +40,8 @@ TEST(LoadMainSettings, AppliesTheLoadRules) {
   EXPECT_EQ(s.thresholdText[0], "0");  // shown as stored; the recorder reads it as 500
   EXPECT_EQ(s.Rules(ProbeTarget::Gateway).thresholdMs, 500);
   EXPECT_EQ(s.Rules(ProbeTarget::Outer).thresholdMs, 750);
-  EXPECT_EQ(s.highPingIgnore[0], 3);   // above 3 selects the last item
-  EXPECT_EQ(s.timeoutIgnore[1], -1);   // negative selects nothing ...
+  EXPECT_EQ(s.highPingIgnore[0], 3);                        // above 3 selects the last item
+  EXPECT_EQ(s.timeoutIgnore[1], -1);                        // negative selects nothing ...
   EXPECT_EQ(s.Rules(ProbeTarget::Outer).timeoutIgnore, 0);  // ... which acts like 0
   EXPECT_EQ(s.recordHighPing, (std::array<bool, 2>{true, false}));
   EXPECT_EQ(s.recordTimeout, (std::array<bool, 2>{false, true}));

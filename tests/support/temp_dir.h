@@ -16,8 +16,7 @@ class TempDir {
  public:
   TempDir() {
     std::random_device random;
-    const std::string name =
-        "qv-test-" + std::to_string(random()) + "-" + std::to_string(random());
+    const std::string name = "qv-test-" + std::to_string(random()) + "-" + std::to_string(random());
     root_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directory(root_);
     path_ = root_.string();  // the system temporary directory has an ASCII name

@@ -93,9 +93,9 @@ TEST(QuorvaneInTheLab, FilesFollowTheScriptedTimeline) {
   ASSERT_TRUE(responder.started());
   test::TempDir dir;
   test::ChildProcess quorvane(
-      QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"), "--outer",
-                         lab::Env("QV_LAB_TARGET"), "--count", "4", "--log", "--record", "all",
-                         "--threshold", "100", "--ignore", "0"}),
+      QuorvaneArgs(
+          dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"), "--outer", lab::Env("QV_LAB_TARGET"),
+                "--count", "4", "--log", "--record", "all", "--threshold", "100", "--ignore", "0"}),
       dir.path() + "/stdout", dir.path() + "/stderr");
   ASSERT_EQ(quorvane.wait(seconds(30)), 0) << Slurp(dir.fsPath() / "stderr");
 
@@ -147,10 +147,9 @@ TEST(QuorvaneInTheLab, CtrlCDuringATimeoutWaitStopsCleanly) {
   lab::Responder responder("20,drop");
   ASSERT_TRUE(responder.started());
   test::TempDir dir;
-  test::ChildProcess quorvane(
-      QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"), "--outer",
-                         lab::Env("QV_LAB_TARGET"), "--log"}),
-      dir.path() + "/stdout", dir.path() + "/stderr");
+  test::ChildProcess quorvane(QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"),
+                                                 "--outer", lab::Env("QV_LAB_TARGET"), "--log"}),
+                              dir.path() + "/stdout", dir.path() + "/stderr");
   // The second request is the dropped one; give it a moment into its wait.
   const auto deadline = std::chrono::steady_clock::now() + seconds(10);
   while (responder.requestCount() < 2 && std::chrono::steady_clock::now() < deadline) {
@@ -193,7 +192,7 @@ TEST(QuorvaneInTheLab, WithoutIcmpRightsItSaysWhatItNeeds) {
   test::TempDir dir;
   const PingGroupRange nobodyMayPing("1 0");
   std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                    "--clear-groups"};
+                                   "--clear-groups"};
   for (const std::string& a : QuorvaneArgs(dir, {"--gateway", lab::Env("QV_LAB_RSP_ADDR"),
                                                  "--outer", lab::Env("QV_LAB_RSP_ADDR")})) {
     args.push_back(a);
