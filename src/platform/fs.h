@@ -45,8 +45,11 @@ bool RemoveFile(std::string_view path);
 // Creates or truncates for writing; other programs may read and write it meanwhile.
 // Every write goes straight to the operating system, so a crash loses no finished line.
 FileHandle OpenRewrite(std::string_view path);
-bool AppendLine(FileHandle& file, std::string_view text);  // text + CR LF
 bool WriteText(FileHandle& file, std::string_view text);
+// The text and CR LF in one write, so a reader never sees a line without its end.
+inline bool AppendLine(FileHandle& file, std::string_view text) {
+  return file && WriteText(file, std::string(text) + "\r\n");
+}
 void CloseFile(FileHandle& file);  // an empty handle is ignored
 
 inline FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {

@@ -77,16 +77,6 @@ FileHandle OpenRewrite(std::string_view path) {
   return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
 }
 
-// Line and line end go down in one write, so a reader never sees a line without its end.
-bool AppendLine(FileHandle& file, std::string_view text) {
-  if (!file) return false;
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text);
-  line.append("\r\n");
-  return WriteAll(Descriptor(file), line);
-}
-
 bool WriteText(FileHandle& file, std::string_view text) {
   return file && WriteAll(Descriptor(file), text);
 }

@@ -86,16 +86,6 @@ FileHandle OpenRewrite(std::string_view path) {
   return FileHandle(reinterpret_cast<intptr_t>(handle));
 }
 
-// Line and line end go down in one write, so a reader never sees a line without its end.
-bool AppendLine(FileHandle& file, std::string_view text) {
-  if (!file) return false;
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text);
-  line.append("\r\n");
-  return WriteAll(Native(file), line);
-}
-
 bool WriteText(FileHandle& file, std::string_view text) {
   return file && WriteAll(Native(file), text);
 }
