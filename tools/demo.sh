@@ -11,4 +11,4 @@ fi
 demo=build/demo
 mkdir -p "$demo"
 echo "Demonstration: 5 probes of 127.0.0.1 as both targets; log files in $demo/log"
-exec "$bin" --dir "$demo" --gateway 127.0.0.1 --outer 127.0.0.1 --count 5
+exec "$bin" --dir "$demo" --gateway 127.0.0.1 --outer 127.0.0.1 --count 5 --log --record all
