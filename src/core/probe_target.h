@@ -14,10 +14,6 @@ inline constexpr std::array<ProbeTarget, 2> kProbeTargets = {ProbeTarget::Gatewa
 
 inline constexpr size_t Index(ProbeTarget target) { return static_cast<size_t>(target); }
 
-// 0 is the gateway; any number above 0 the outer target.
-inline constexpr ProbeTarget TargetFromNumber(int32_t number) {
-  return number > 0 ? ProbeTarget::Outer : ProbeTarget::Gateway;
-}
 
 // Log folder names: "IP" and "外网".
 inline constexpr std::string_view TargetFolderName(ProbeTarget target) {

@@ -124,12 +124,6 @@ RecordListContent Session::RecordList(ProbeTarget target, EpisodeKind kind) {
   return RecordListLines(episodes_[Index(target)], kind);
 }
 
-void Session::ClearEpisodeOpenFlag(ProbeTarget target, EpisodeKind kind) {
-  TargetEpisodes& state = episodes_[Index(target)];
-  std::lock_guard guard(state.lock);
-  state.open[Index(kind)] = false;
-}
-
 void Session::MarkWorkerFinished() {
   {
     std::lock_guard guard(finishedMutex_);

@@ -78,11 +78,8 @@ class Session {
   // Under the target's episode lock.
   std::vector<FluctuationEpisode> Episodes(ProbeTarget target, EpisodeKind kind);
   RecordListContent RecordList(ProbeTarget target, EpisodeKind kind);
-  // What a click on a record check box does to the recorder: its kind counts as idle again.
-  void ClearEpisodeOpenFlag(ProbeTarget target, EpisodeKind kind);
 
   const std::string& logDirectory() const { return logs_.directory; }
-  const std::string& address(ProbeTarget target) const { return addresses_[Index(target)]; }
 
  private:
   void OpenLogs(const SessionSettings& settings);
