@@ -14,7 +14,6 @@ inline constexpr std::array<ProbeTarget, 2> kProbeTargets = {ProbeTarget::Gatewa
 
 inline constexpr size_t Index(ProbeTarget target) { return static_cast<size_t>(target); }
 
-
 // Log folder names: "IP" and "外网".
 inline constexpr std::string_view TargetFolderName(ProbeTarget target) {
   return target == ProbeTarget::Gateway ? std::string_view("IP") : std::string_view("外网");
