@@ -120,18 +120,32 @@ std::string FixedText(double value, int32_t places) {
   return text;
 }
 
-int32_t TextToInt(std::string_view text) {
-  std::string folded = FoldFullWidth(text);
-  std::string_view rest = folded;
-  rest.remove_prefix(SkipSpace(rest));
+namespace {
+
+// What both number readers start from: the text with full-width forms folded, leading white
+// space skipped and an optional sign taken off.
+struct SignedText {
+  std::string folded;
+  size_t start = 0;
   bool negative = false;
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-    negative = rest[0] == '-';
-    rest.remove_prefix(1);
+
+  explicit SignedText(std::string_view text) : folded(FoldFullWidth(text)) {
+    start = SkipSpace(folded);
+    if (start < folded.size() && (folded[start] == '+' || folded[start] == '-')) {
+      negative = folded[start++] == '-';
+    }
   }
+  std::string_view rest() const { return std::string_view(folded).substr(start); }
+};
+
+}  // namespace
+
+int32_t TextToInt(std::string_view text) {
+  const SignedText number(text);
+  const bool negative = number.negative;
   // Unsigned arithmetic wraps modulo 2^32 by definition, so long inputs never overflow.
   uint32_t value = 0;
-  for (char c : rest) {
+  for (char c : number.rest()) {
     if (!IsDigit(c)) break;
     value = value * 10u + static_cast<uint32_t>(c - '0');
   }
@@ -140,14 +154,9 @@ int32_t TextToInt(std::string_view text) {
 }
 
 double TextToReal(std::string_view text) {
-  std::string folded = FoldFullWidth(text);
-  std::string_view rest = folded;
-  rest.remove_prefix(SkipSpace(rest));
-  bool negative = false;
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-    negative = rest[0] == '-';
-    rest.remove_prefix(1);
-  }
+  const SignedText signedText(text);
+  const std::string_view rest = signedText.rest();
+  const bool negative = signedText.negative;
   size_t length = NumberLength(rest);
   if (length == 0) return 0;
   // strtod on an exact copy of the number: it rounds correctly, and the copy holds nothing it
