@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/subcommands.h"
 #include "platform/posix/utf8.h"
 
 namespace qv::cli {
@@ -151,6 +152,7 @@ ParsedOptions ParseOptions(int argc, char* const argv[]) {
 std::string UsageText() {
   std::ostringstream out;
   out << "Usage: quorvane [OPTION]...\n"
+         "       quorvane COMMAND [ARG]...\n"
          "Watch the stability of a network line: ping the gateway and an outer host once a\n"
          "second, sort every reply into latency buckets, record episodes of high ping and of\n"
          "time-outs, and write a log directory per session. Ctrl-C stops the session.\n"
@@ -172,6 +174,14 @@ std::string UsageText() {
          "Without options the settings of ini.ini apply; the options other than the two\n"
          "addresses hold for this run only. Sending ICMP needs root, the CAP_NET_RAW\n"
          "capability, or a group inside net.ipv4.ping_group_range.\n";
+  if (!Subcommands().empty()) {
+    out << "\nCommands ('quorvane COMMAND --help' tells more):\n";
+    for (const Subcommand& command : Subcommands()) {
+      out << "  " << command.name
+          << std::string(command.name.size() < 19 ? 19 - command.name.size() : 1, ' ')
+          << command.summary << "\n";
+    }
+  }
   return out.str();
 }
 

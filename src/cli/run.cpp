@@ -9,6 +9,7 @@
 #include "cli/icmp_permission.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
+#include "cli/subcommands.h"
 #include "cli/terminal_view.h"
 #include "core/session.h"
 #include "core/settings_store.h"
@@ -98,6 +99,10 @@ int RunSession(const Options& o, const MainSettings& settings) {
 }  // namespace
 
 int Run(int argc, char* argv[], const char* version) {
+  if (argc > 1) {
+    if (const Subcommand* command = FindSubcommand(argv[1]))
+      return command->run(argc - 1, argv + 1);
+  }
   const ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "quorvane: %s\nTry 'quorvane --help' for more information.\n",
