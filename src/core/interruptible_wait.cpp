@@ -5,6 +5,7 @@ namespace qv {
 void StopSignal::Request() {
   std::lock_guard guard(mutex_);
   requested_ = true;
+  wakeEvent_.Set();
   wake_.notify_all();
 }
 
@@ -16,6 +17,7 @@ bool StopSignal::Requested() const {
 void StopSignal::Reset() {
   std::lock_guard guard(mutex_);
   requested_ = false;
+  wakeEvent_.Reset();
 }
 
 bool StopSignal::WaitFor(std::chrono::milliseconds interval) {

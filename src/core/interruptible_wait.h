@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/wake_event.h"
+
 namespace qv {
 
 // std::stop_token is not used for this: its callbacks rest on library semaphores that hang
@@ -20,7 +22,11 @@ class StopSignal {
   // during the wait.
   bool WaitFor(std::chrono::milliseconds interval);
 
+  // Set from the request on: platform waits (a probe's reply) include it to end at once.
+  const WakeEvent& wake() const { return wakeEvent_; }
+
  private:
+  WakeEvent wakeEvent_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool requested_ = false;  // guarded by mutex_

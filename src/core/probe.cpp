@@ -46,7 +46,8 @@ std::string_view StatusText(uint32_t status) {
 }
 
 int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
-                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText) {
+                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText,
+                  const WakeEvent* cancel) {
   const auto resolved = ResolveIPv4(target);
   if (!resolved) return -1;
   // Later probes of the caller then use the address without another lookup.
@@ -55,19 +56,26 @@ int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& repl
   request.address = resolved->address;
   request.payload = payload;
   request.timeoutMs = timeoutGiven && timeoutMs > 0 ? uint32_t(timeoutMs) : kDefaultWaitMs;
-  if (!SendEcho(request, reply)) {
-    statusText = kNoIcmpText;
-    return -1;
+  EchoReply answer;
+  switch (SendEcho(request, answer, cancel)) {
+    case EchoOutcome::NoService:
+      statusText = kNoIcmpText;
+      return -1;
+    case EchoOutcome::Cancelled:
+      return -1;
+    case EchoOutcome::Finished:
+      break;
   }
+  reply = answer;
   statusText = StatusText(reply.status);
   return int32_t(reply.status);
 }
 
 Prober SystemProber() {
-  return
-      [](std::string& target, std::string_view payload, EchoReply& reply, std::string& statusText) {
-        return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText);
-      };
+  return [](std::string& target, std::string_view payload, EchoReply& reply,
+            std::string& statusText, const WakeEvent& cancel) {
+    return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText, &cancel);
+  };
 }
 
 }  // namespace qv

@@ -17,13 +17,17 @@ std::string_view StatusText(uint32_t status);
 // dotted address. Returns -1 when the target does not resolve (nothing is sent, statusText
 // untouched; an empty target never resolves) or the ICMP service cannot be opened
 // (statusText "0xffffffff"); otherwise the reply's status, with statusText set.
-// A missing or non-positive time-out waits 500 ms.
+// A missing or non-positive time-out waits 500 ms. A set `cancel` ends the wait for the reply
+// at once: the result is then -1 with `reply` and statusText untouched.
 int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
-                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText);
+                  int32_t timeoutMs, bool timeoutGiven, std::string& statusText,
+                  const WakeEvent* cancel = nullptr);
 
-// What a probe worker calls once per cycle; tests script it.
-using Prober = std::function<int32_t(std::string& target, std::string_view payload,
-                                     EchoReply& reply, std::string& statusText)>;
+// What a probe worker calls once per cycle; tests script it. `cancel` is set when the
+// session stops: a prober that waits should stop waiting then.
+using Prober =
+    std::function<int32_t(std::string& target, std::string_view payload, EchoReply& reply,
+                          std::string& statusText, const WakeEvent& cancel)>;
 
 // ProbeOnce with the worker's 5000 ms time-out.
 Prober SystemProber();

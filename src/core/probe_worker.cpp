@@ -14,7 +14,7 @@ void Session::RunProbeWorker(ProbeTarget target) {
   EchoReply reply;
   std::string statusText;
   for (int32_t probes = 1; !stop_.Requested(); ++probes) {
-    const int32_t result = services_.prober(address, payload, reply, statusText);
+    const int32_t result = services_.prober(address, payload, reply, statusText, stop_.wake());
     // Nothing of a probe that outlived the stop request is shown or written.
     if (stop_.Requested()) break;
     const int32_t latency = result == 0 ? static_cast<int32_t>(reply.roundTripTime) : -1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/wake_event.h"
+
 namespace qv {
 
 // IP_STATUS codes (the Windows ICMP service's names).
@@ -43,16 +45,27 @@ struct EchoReply {
 };
 
 struct EchoRequest {
-  uint32_t address = 0;       // destination, network byte order
-  std::string_view payload;   // request data; its length is the request size
-  uint8_t ttl = 0;            // 0: the system's default
-  uint32_t timeoutMs = 500;   // how long to wait for an answer
+  uint32_t address = 0;      // destination, network byte order
+  std::string_view payload;  // request data; its length is the request size
+  uint8_t ttl = 0;           // 0: the system's default
+  uint32_t timeoutMs = 500;  // how long to wait for an answer
 };
 
-// Sends one echo request and waits for its reply, an ICMP error about it, or the end of the
-// wait (kReqTimedOut). Returns false only when the ICMP service cannot be opened at all
-// (on Linux: neither an ICMP datagram socket nor a raw socket is permitted); `reply` is then
-// untouched.
-bool SendEcho(const EchoRequest& request, EchoReply& reply);
+enum class EchoOutcome {
+  Finished,   // `reply` holds the answer, an error about the request, or kReqTimedOut
+  NoService,  // the ICMP service cannot be opened at all (on Linux: neither an ICMP
+              // datagram socket nor a raw socket is permitted)
+  Cancelled,  // `cancel` was set before an answer came
+};
+
+// Sends one echo request and waits for its reply, an ICMP error about it, the end of the
+// wait (kReqTimedOut) or `cancel`. `reply` is written only for Finished.
+EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply,
+                     const WakeEvent* cancel = nullptr);
+
+// Waits until every request that a cancel gave up has ended (at most its time-out). The
+// front end calls it once before the process exits: on Windows a request still pending then
+// can stop the system's ICMP service; elsewhere nothing is pending and it returns at once.
+void WaitForAbandonedEchoes();
 
 }  // namespace qv

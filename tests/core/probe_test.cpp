@@ -64,7 +64,7 @@ TEST(SystemProber, FailsAnEmptyTargetLikeProbeOnce) {
   std::string target;
   std::string statusText = "before";
   EchoReply reply;
-  EXPECT_EQ(SystemProber()(target, " ", reply, statusText), -1);
+  EXPECT_EQ(SystemProber()(target, " ", reply, statusText, WakeEvent()), -1);
   EXPECT_EQ(statusText, "before");
 }
 

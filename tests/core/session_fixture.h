@@ -86,7 +86,7 @@ class ScriptedNetwork {
   SessionServices services(const std::string& programDirectory) {
     SessionServices s;
     s.prober = [this](std::string& target, std::string_view payload, EchoReply& reply,
-                      std::string&) { return answer(target, payload, reply); };
+                      std::string&, const WakeEvent&) { return answer(target, payload, reply); };
     s.uptimeTicks = [this] { return ticks_.load(); };
     s.now = [] { return FromCalendarFields({2020, 3, 5, 4, 9, 7, 3}); };
     s.pause = std::chrono::milliseconds(1);

@@ -214,7 +214,7 @@ TEST(ProbeLab, TtlExpiresAtEachRouterOnTheWay) {
     request.ttl = uint8_t(i + 1);
     request.timeoutMs = 1000;
     EchoReply reply;
-    ASSERT_TRUE(SendEcho(request, reply));
+    ASSERT_EQ(SendEcho(request, reply), EchoOutcome::Finished);
     const bool last = i + 1 == hops.size();
     EXPECT_EQ(reply.status, last ? ip_status::kSuccess : ip_status::kTtlExpiredTransit);
     EXPECT_EQ(Dotted(reply.address), hops[i]);

@@ -34,7 +34,7 @@ TEST(ProbeLoopback, LargestRequestWithTtlFits) {
   request.ttl = 1;
   request.timeoutMs = 1000;
   EchoReply reply;
-  ASSERT_TRUE(SendEcho(request, reply));
+  ASSERT_EQ(SendEcho(request, reply), EchoOutcome::Finished);
   EXPECT_EQ(reply.status, 0u);
   EXPECT_EQ(reply.dataSize, 1024u);
 }
@@ -43,7 +43,7 @@ TEST(ProbeLoopback, SystemProberProbes) {
   std::string target = "127.0.0.1";
   std::string statusText;
   EchoReply reply;
-  EXPECT_EQ(SystemProber()(target, std::string(32, ' '), reply, statusText), 0);
+  EXPECT_EQ(SystemProber()(target, std::string(32, ' '), reply, statusText, WakeEvent()), 0);
   EXPECT_EQ(statusText, "网络可通");
 }
 

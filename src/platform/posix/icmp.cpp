@@ -40,15 +40,18 @@ EchoReply ReplyFrom(const IcmpAnswer& answer, int64_t elapsedNs) {
   return reply;
 }
 
-// Reads until an answer about this request arrives or the wait is over. Whatever else the
-// socket sees (other requests' replies, stale ones, duplicates) is skipped.
-EchoReply AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t destination, int64_t startNs,
-                      int64_t waitNs) {
+// Reads until an answer about this request arrives, the wait is over or `wakeFd` wakes it
+// (nothing then). Whatever else the socket sees (other requests' replies, stale ones,
+// duplicates) is skipped.
+std::optional<EchoReply> AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t destination,
+                                     int64_t startNs, int64_t waitNs, int wakeFd) {
   EchoReply timedOut;
   timedOut.status = ip_status::kReqTimedOut;
   for (int64_t elapsed = MonotonicNs() - startNs; elapsed < waitNs;
        elapsed = MonotonicNs() - startNs) {
-    const auto answer = socket.Receive(waitNs - elapsed);
+    bool woken = false;
+    const auto answer = socket.Receive(waitNs - elapsed, wakeFd, woken);
+    if (woken) return std::nullopt;
     if (!answer || !IsAbout(*answer, socket, seq, destination)) continue;
     elapsed = MonotonicNs() - startNs;
     // A reply that comes after the wait is a time-out, even if poll woke a little late.
@@ -60,9 +63,10 @@ EchoReply AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t destination, in
 
 }  // namespace
 
-bool SendEcho(const EchoRequest& request, EchoReply& reply) {
+EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
+  if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
   auto socket = IcmpSocket::Open();
-  if (!socket) return false;
+  if (!socket) return EchoOutcome::NoService;
   const uint16_t seq = NextSequence();
   const int64_t startNs = MonotonicNs();
   if (socket->Send(request.address, seq, request.ttl, request.payload) != 0) {
@@ -70,10 +74,17 @@ bool SendEcho(const EchoRequest& request, EchoReply& reply) {
     // EACCES); Windows reports such a failure as a general failure.
     reply = EchoReply{};
     reply.status = ip_status::kGeneralFailure;
-    return true;
+    return EchoOutcome::Finished;
   }
-  reply = AwaitAnswer(*socket, seq, request.address, startNs, int64_t(request.timeoutMs) * 1000000);
-  return true;
+  const int wakeFd = cancel != nullptr ? int(cancel->native()) : -1;
+  const auto answer = AwaitAnswer(*socket, seq, request.address, startNs,
+                                  int64_t(request.timeoutMs) * 1000000, wakeFd);
+  if (!answer) return EchoOutcome::Cancelled;
+  reply = *answer;
+  return EchoOutcome::Finished;
 }
+
+// Cancelled requests close their socket at once; nothing stays pending.
+void WaitForAbandonedEchoes() {}
 
 }  // namespace qv

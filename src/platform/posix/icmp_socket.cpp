@@ -194,11 +194,16 @@ int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_vi
   return sent < 0 ? errno : 0;
 }
 
-std::optional<IcmpAnswer> IcmpSocket::Receive(int64_t waitNs) {
+std::optional<IcmpAnswer> IcmpSocket::Receive(int64_t waitNs, int wakeFd, bool& woken) {
   if (waitNs < 0) waitNs = 0;
   const timespec wait{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
-  pollfd p{fd_, POLLIN, 0};
-  if (ppoll(&p, 1, &wait, nullptr) <= 0) return std::nullopt;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  if (ppoll(fds, wakeFd >= 0 ? 2 : 1, &wait, nullptr) <= 0) return std::nullopt;
+  if (fds[1].revents & POLLIN) {
+    woken = true;
+    return std::nullopt;
+  }
+  const pollfd& p = fds[0];
   if (p.revents & POLLERR) {
     if (auto answer = ReadErrorQueue()) return answer;
   }

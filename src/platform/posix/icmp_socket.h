@@ -40,8 +40,9 @@ class IcmpSocket {
   int Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload);
 
   // Waits up to `waitNs` for one packet and decodes it; nothing when the wait ends first or
-  // the packet is not about an echo request.
-  std::optional<IcmpAnswer> Receive(int64_t waitNs);
+  // the packet is not about an echo request. A readable `wakeFd` (-1: none) ends the wait
+  // early with `woken` set.
+  std::optional<IcmpAnswer> Receive(int64_t waitNs, int wakeFd, bool& woken);
 
  private:
   IcmpSocket(int fd, bool raw, uint16_t id) : fd_(fd), raw_(raw), id_(id) {}

@@ -8,6 +8,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -19,50 +22,52 @@ namespace {
 constexpr size_t kLargestWorkerRequest = 1024;
 constexpr size_t kErrorMessageLength = 8;
 
-class IcmpHandle {
+// One asynchronous echo: IcmpSendEcho2 with an event. The service writes the reply area
+// whenever the request ends, even after IcmpCloseHandle (closing does not cancel it), so the
+// whole object has to live until its event fires; freeing it earlier corrupts the heap.
+class EchoRequestInFlight {
  public:
-  IcmpHandle() : handle_(IcmpCreateFile()) {}
-  IcmpHandle(const IcmpHandle&) = delete;
-  IcmpHandle& operator=(const IcmpHandle&) = delete;
-  ~IcmpHandle() {
-    if (valid()) IcmpCloseHandle(handle_);
+  explicit EchoRequestInFlight(std::string_view payload)
+      : icmp_(IcmpCreateFile()),
+        event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        payload_(payload),
+        area_((sizeof(ICMP_ECHO_REPLY) + std::max(payload.size(), kLargestWorkerRequest) +
+               kErrorMessageLength) /
+                  sizeof(ICMP_ECHO_REPLY) +
+              1) {}
+  EchoRequestInFlight(const EchoRequestInFlight&) = delete;
+  EchoRequestInFlight& operator=(const EchoRequestInFlight&) = delete;
+  ~EchoRequestInFlight() {
+    if (event_ != nullptr) CloseHandle(event_);
+    if (icmp_ != INVALID_HANDLE_VALUE) IcmpCloseHandle(icmp_);
   }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
 
- private:
-  HANDLE handle_;
-};
+  bool valid() const { return icmp_ != INVALID_HANDLE_VALUE && event_ != nullptr; }
+  HANDLE event() const { return event_; }
+  bool Ended() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
 
-// IcmpSendEcho returns 0 for every failure. The IP_STATUS is then in GetLastError (Windows)
-// or in the reply record (Wine writes both); any other error has no status of its own.
-uint32_t FailureStatus(const ICMP_ECHO_REPLY& first, DWORD lastError) {
-  if (first.Status != 0) return first.Status;
-  if (lastError >= IP_STATUS_BASE && lastError <= IP_GENERAL_FAILURE) return lastError;
-  return ip_status::kGeneralFailure;
-}
+  // Starts the request; false when it ended at once (Result then tells how).
+  bool Start(const EchoRequest& request) {
+    IP_OPTION_INFORMATION options{};
+    options.Ttl = request.ttl;
+    const WORD size = WORD(std::min<size_t>(payload_.size(), 0xffff));
+    const DWORD count = IcmpSendEcho2(icmp_, event_, nullptr, nullptr, request.address,
+                                      payload_.data(), size, request.ttl ? &options : nullptr,
+                                      area_.data(), AreaLength(), request.timeoutMs);
+    const DWORD error = count == 0 ? GetLastError() : 0;
+    startError_ = error == ERROR_IO_PENDING ? 0 : error;
+    return error == ERROR_IO_PENDING;
+  }
 
-}  // namespace
-
-bool SendEcho(const EchoRequest& request, EchoReply& reply) {
-  IcmpHandle icmp;
-  if (!icmp.valid()) return false;
-  const WORD requestSize = WORD(std::min<size_t>(request.payload.size(), 0xffff));
-  const size_t areaSize = sizeof(ICMP_ECHO_REPLY) +
-                          std::max<size_t>(requestSize, kLargestWorkerRequest) +
-                          kErrorMessageLength;
-  std::vector<ICMP_ECHO_REPLY> area(areaSize / sizeof(ICMP_ECHO_REPLY) + 1);  // aligned
-  IP_OPTION_INFORMATION options{};
-  options.Ttl = request.ttl;
-  const DWORD count = IcmpSendEcho(
-      icmp.get(), request.address, const_cast<char*>(request.payload.data()), requestSize,
-      request.ttl != 0 ? &options : nullptr, area.data(), DWORD(areaSize), request.timeoutMs);
-  const DWORD lastError = GetLastError();
-  const ICMP_ECHO_REPLY& first = area.front();
-  EchoReply result;
-  if (count == 0) {
-    result.status = FailureStatus(first, lastError);
-  } else {
+  EchoReply Result() const {
+    EchoReply result;
+    const DWORD count = IcmpParseReplies(const_cast<ICMP_ECHO_REPLY*>(area_.data()), AreaLength());
+    const DWORD parseError = GetLastError();
+    const ICMP_ECHO_REPLY& first = area_.front();
+    if (count == 0) {
+      result.status = FailureStatus(first, startError_ != 0 ? startError_ : parseError);
+      return result;
+    }
     result.address = first.Address;
     result.status = first.Status;
     result.roundTripTime = first.RoundTripTime;
@@ -70,9 +75,78 @@ bool SendEcho(const EchoRequest& request, EchoReply& reply) {
     result.ttl = first.Options.Ttl;
     result.tos = first.Options.Tos;
     result.flags = first.Options.Flags;
+    return result;
   }
-  reply = result;
-  return true;
+
+ private:
+  DWORD AreaLength() const { return DWORD(area_.size() * sizeof(ICMP_ECHO_REPLY)); }
+
+  // IcmpParseReplies returns 0 for every failure. The IP_STATUS is then in GetLastError
+  // (Windows) or in the reply record (Wine writes both); other errors have no status.
+  static uint32_t FailureStatus(const ICMP_ECHO_REPLY& first, DWORD lastError) {
+    if (first.Status != 0) return first.Status;
+    if (lastError >= IP_STATUS_BASE && lastError <= IP_GENERAL_FAILURE) return lastError;
+    return ip_status::kGeneralFailure;
+  }
+
+  HANDLE icmp_;
+  HANDLE event_;
+  std::string payload_;                // the service may read it after the call returns
+  std::vector<ICMP_ECHO_REPLY> area_;  // aligned reply area
+  DWORD startError_ = 0;               // why the request failed at once; 0 when it started
+};
+
+// Requests given up by a cancel, kept until their events fire. A process that exits with
+// two or more requests pending stops the ICMP service of the whole Wine session, hence
+// WaitForAbandonedEchoes.
+class AbandonedEchoes {
+ public:
+  void Add(std::unique_ptr<EchoRequestInFlight> request) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(request));
+  }
+  void ReapEnded() {
+    std::lock_guard lock(mutex_);
+    std::erase_if(requests_, [](const auto& r) { return r->Ended(); });
+  }
+  std::vector<std::unique_ptr<EchoRequestInFlight>> TakeAll() {
+    std::lock_guard lock(mutex_);
+    return std::move(requests_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<EchoRequestInFlight>> requests_;
+};
+
+AbandonedEchoes& Abandoned() {
+  static AbandonedEchoes* abandoned = new AbandonedEchoes;  // outlives every worker thread
+  return *abandoned;
+}
+
+}  // namespace
+
+EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
+  Abandoned().ReapEnded();
+  if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
+  auto inFlight = std::make_unique<EchoRequestInFlight>(request.payload);
+  if (!inFlight->valid()) return EchoOutcome::NoService;
+  if (inFlight->Start(request)) {
+    HANDLE waits[2] = {inFlight->event(), cancel ? HANDLE(cancel->native()) : nullptr};
+    const DWORD woke = WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE);
+    if (woke != WAIT_OBJECT_0) {
+      Abandoned().Add(std::move(inFlight));
+      return EchoOutcome::Cancelled;
+    }
+  }
+  reply = inFlight->Result();
+  return EchoOutcome::Finished;
+}
+
+void WaitForAbandonedEchoes() {
+  for (const auto& request : Abandoned().TakeAll()) {
+    WaitForSingleObject(request->event(), INFINITE);  // at most the request's time-out
+  }
 }
 
 }  // namespace qv
