@@ -39,7 +39,8 @@ TEST(TraceCommand, IsListedAndHasItsOwnHelp) {
   const Outcome help = RunQuorvane({"trace", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: quorvane trace [--size N] HOST\n", 0), 0u);
-  EXPECT_NE(help.out.find("reads \"*\" and \"超时\""), std::string::npos);  // UTF-8 here
+  const std::u8string timeout = u8"reads \"*\" and \"超时\"";  // the terminal gets UTF-8
+  EXPECT_NE(help.out.find(reinterpret_cast<const char*>(timeout.c_str())), std::string::npos);
   EXPECT_EQ(help.err, "");
 }
 
