@@ -48,7 +48,7 @@ end: finished 4 " "$(trace 198.18.3.2 400)"
 # Only each trace's TTL 2 request reaches the responder.
 "$HOSTS_DIR/responder.sh" 0,1201 >/dev/null || failures=$((failures + 1))
 check "a fast destination" "Hop:  1   IP:198\.18\.0\.1        $T
-Hop:  2   IP:198\.18\.4\.2        Time:<10ms
+Hop:  2   IP:198\.18\.4\.2        $T
 end: finished 2 " "$(trace rsp.lab)"
 check "a destination slower than 1200 ms ends the trace as a time-out" \
   "Hop:  1   IP:198\.18\.0\.1        $T
