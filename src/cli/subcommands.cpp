@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "cli/gateways_command.h"
+#include "cli/trace_command.h"
 
 namespace qv::cli {
 
@@ -8,6 +9,7 @@ namespace qv::cli {
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> kSubcommands = {
       {"gateways", "list the gateway candidates of this machine's adapters", RunGatewaysCommand},
+      {"trace", "trace the route to a host", RunTraceCommand},
   };
   return kSubcommands;
 }
