@@ -15,7 +15,8 @@ namespace qv {
 int32_t TextLength(std::string_view text);
 
 // A start below 1 counts as 1. An empty sought text gives 1 when the searched part is
-// non-empty, -1 otherwise. ignoreCase folds only the ASCII letters.
+// non-empty, -1 otherwise. ignoreCase folds only the ASCII letters, never the second byte of a
+// double-byte character.
 int32_t FindText(std::string_view text, std::string_view sought, int32_t start = 1,
                  bool ignoreCase = false);
 
