@@ -1,10 +1,14 @@
 #include "cli/subcommands.h"
 
+#include "cli/speedtest_command.h"
+
 namespace qv::cli {
 
 // Each subcommand lives in its own file and adds one line here.
 const std::vector<Subcommand>& Subcommands() {
-  static const std::vector<Subcommand> kSubcommands = {};
+  static const std::vector<Subcommand> kSubcommands = {
+      {"speedtest", "bandwidth test with the speedtest program in --dir", RunSpeedtestCommand},
+  };
   return kSubcommands;
 }
 
