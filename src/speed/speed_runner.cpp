@@ -3,6 +3,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "util/conversions.h"
+#include "util/text_ops.h"
 
 namespace qv {
 
@@ -51,7 +52,7 @@ std::string SpeedBasePath(std::string_view programDirectory) {
 std::string SpeedBatchPath(std::string_view basePath) { return std::string(basePath) + ".bat"; }
 
 std::string SpeedFirstRunCommandLine(std::string_view programDirectory) {
-  return "\"" + JoinPath(programDirectory, kSpeedProgramName) + "\"";
+  return Concat({"\"", JoinPath(programDirectory, kSpeedProgramName), "\""});
 }
 
 bool WriteSpeedBatch(std::string_view basePath) {
@@ -59,7 +60,7 @@ bool WriteSpeedBatch(std::string_view basePath) {
 }
 
 std::string RunSpeedBatch(std::string_view basePath) {
-  RunProgram("\"" + SpeedBatchPath(basePath) + "\"", true, kShowHidden);
+  RunProgram(Concat({"\"", SpeedBatchPath(basePath), "\""}), true, kShowHidden);
   return BytesToText(ReadWholeFile(basePath));
 }
 

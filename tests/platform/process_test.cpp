@@ -32,14 +32,16 @@ class RunProgramTest : public testing::Test {
 };
 
 TEST_F(RunProgramTest, WaitsForTheEnd) {
-  // The fake writes its mark first and then sleeps; waiting must outlast the sleep, so the
-  // mark of a second fake started behind it is there too once both calls have returned.
-  const std::string line = test::Quoted(program_) + " --mark " + test::Quoted(mark_);
-  ASSERT_TRUE(RunProgram(line + " --sleep 300 --exit 3", true, kShowHidden));
-  EXPECT_TRUE(FileExists(mark_));
-  ASSERT_TRUE(RemoveFile(mark_));
-  ASSERT_TRUE(RunProgram(line, true));
-  EXPECT_TRUE(FileExists(mark_));
+  // The fake sleeps before it writes its last file: only a wait for its end finds the file.
+  const std::string done = JoinPath(directory_, "done.txt");
+  ASSERT_TRUE(
+      RunProgram(test::Quoted(program_) + " --sleep 300 --exit 3 --done " + test::Quoted(done),
+                 true, kShowHidden));
+  EXPECT_EQ(ReadWholeFile(done), "done");
+  ASSERT_TRUE(RemoveFile(done));
+  ASSERT_TRUE(RunProgram(test::Quoted(program_) + " --sleep 100 --done " + test::Quoted(done),
+                         true));  // shown normally
+  EXPECT_EQ(ReadWholeFile(done), "done");
 }
 
 TEST_F(RunProgramTest, ReturnsWithoutWaiting) {

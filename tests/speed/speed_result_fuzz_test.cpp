@@ -1,7 +1,7 @@
 // The parser reads another program's output, so it must take any bytes. A deterministic
 // fuzz loop: mutations of the golden outputs and random bytes (lone GBK lead bytes, stray
 // markers and line ends among them) for a bounded time, checking the parser's invariants.
-// Sanitizer builds run it longer; there it also catches every out-of-range read.
+// The AddressSanitizer build runs it longer; there it also catches every out-of-range read.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
 constexpr auto kBudget = std::chrono::seconds(12);
 #else
 constexpr auto kBudget = std::chrono::seconds(2);

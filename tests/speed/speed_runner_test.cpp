@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "util/text_ops.h"
 
 namespace qv {
 namespace {
@@ -20,7 +21,7 @@ TEST(SpeedRunner, CaptionCycle) {
   std::string captions = SpeedBusyCaption(dots);
   for (int tick = 0; tick < 5; ++tick) {
     dots = NextSpeedDots(dots);
-    captions += "|" + SpeedBusyCaption(dots);
+    captions.append("|").append(SpeedBusyCaption(dots));
   }
   EXPECT_EQ(captions, "正在测速|正在测速.|正在测速..|正在测速...|正在测速|正在测速.");
   EXPECT_EQ(kSpeedIdleCaption, "测速");
@@ -49,7 +50,8 @@ TEST(SpeedRunner, Paths) {
   const std::string base = SpeedBasePath("dir");
   EXPECT_EQ(base, JoinPath("dir", "speedtest.txt"));
   EXPECT_EQ(SpeedBatchPath(base), base + ".bat");
-  EXPECT_EQ(SpeedFirstRunCommandLine("dir"), "\"" + JoinPath("dir", "speedtest.exe") + "\"");
+  EXPECT_EQ(SpeedFirstRunCommandLine("dir"),
+            Concat({"\"", JoinPath("dir", "speedtest.exe"), "\""}));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ inline std::string FakeProgramPath() {
 }
 
 // A path in double quotes, as a command line word.
-inline std::string Quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
+inline std::string Quoted(std::string_view path) {
+  std::string word = "\"";
+  return word.append(path).append("\"");
+}
 
 }  // namespace qv::test

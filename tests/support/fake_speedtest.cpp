@@ -6,6 +6,7 @@
 //   --text TEXT                       print TEXT
 //   --sleep MS      QV_FAKE_SLEEP_MS  sleep first (nothing printed yet)
 //   --mark FILE     QV_FAKE_MARK      write this process's id into FILE at the start
+//   --done FILE                       write "done" into FILE at the end
 //   --exit CODE     QV_FAKE_EXIT      end with CODE (default 0)
 //
 // Arguments win over the environment.
@@ -37,6 +38,7 @@ struct Script {
   std::string text;
   long sleepMs = 0;
   std::string markFile;
+  std::string doneFile;
   int exitCode = 0;
 };
 
@@ -66,6 +68,8 @@ bool ReadArguments(int argc, char* argv[], Script& s) {
       s.sleepMs = std::atol(value);
     } else if (name == "--mark") {
       s.markFile = value;
+    } else if (name == "--done") {
+      s.doneFile = value;
     } else if (name == "--exit") {
       s.exitCode = std::atoi(value);
     } else {
@@ -92,5 +96,7 @@ int main(int argc, char* argv[]) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   }
   std::fwrite(s.text.data(), 1, s.text.size(), stdout);
+  std::fflush(stdout);
+  if (!s.doneFile.empty()) std::ofstream(s.doneFile, std::ios::binary) << "done";
   return s.exitCode;
 }
