@@ -34,11 +34,11 @@ MainSettings EffectiveSettings(const Options& o, const SettingsStore& store) {
   MainSettings s = LoadMainSettings(store);
   if (o.gateway) {
     s.gatewayAddress = *o.gateway;
-    store.WriteSetting(AddressKey(ProbeTarget::Gateway), *o.gateway);
+    store.WriteSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), *o.gateway);
   }
   if (o.outer) {
     s.outerAddress = *o.outer;
-    store.WriteSetting(AddressKey(ProbeTarget::Outer), *o.outer);
+    store.WriteSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), *o.outer);
   }
   if (o.logging) s.logging = *o.logging;
   for (size_t i = 0; i < 2; ++i) {

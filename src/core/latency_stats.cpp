@@ -23,14 +23,15 @@ BucketCounts ZeroBucketCounts() {
 }
 
 LatencyClass ClassifyLatency(int32_t latencyMs) {
-  if (latencyMs < 0) return {LatencyBucket::Bucket5000, 0};
-  if (latencyMs <= 80) return {LatencyBucket::Bucket80, 1};
-  if (latencyMs <= 160) return {LatencyBucket::Bucket160, 2};
-  if (latencyMs <= 240) return {LatencyBucket::Bucket240, 2};
-  if (latencyMs <= 400) return {LatencyBucket::Bucket400, 3};
-  if (latencyMs <= 640) return {LatencyBucket::Bucket640, 4};
-  if (latencyMs <= 999) return {LatencyBucket::Bucket999, 4};
-  return {LatencyBucket::Bucket1000, 4};
+  using enum LatencyColour;
+  if (latencyMs < 0) return {LatencyBucket::Bucket5000, Failure};
+  if (latencyMs <= 80) return {LatencyBucket::Bucket80, Fast};
+  if (latencyMs <= 160) return {LatencyBucket::Bucket160, Medium};
+  if (latencyMs <= 240) return {LatencyBucket::Bucket240, Medium};
+  if (latencyMs <= 400) return {LatencyBucket::Bucket400, Slowish};
+  if (latencyMs <= 640) return {LatencyBucket::Bucket640, Slow};
+  if (latencyMs <= 999) return {LatencyBucket::Bucket999, Slow};
+  return {LatencyBucket::Bucket1000, Slow};
 }
 
 void AddSample(LatencyStats& stats, int32_t latencyMs) {
@@ -68,18 +69,12 @@ std::string SummaryText(const LatencyStats& stats, const BucketCounts& counts) {
          ",   缓:" + field(Percent(b(4), n)) + ", 慢:" + field(Percent(b(5) + b(6) + b(7), n));
 }
 
-std::string_view BaseCaption(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? std::string_view("IP地址测试结果")
-                                        : std::string_view("外网地址测试结果");
-}
-
 std::string AverageCaption(ProbeTarget target, const LatencyStats& stats) {
-  return std::string(BaseCaption(target)) + "   平均速度：" + FixedText(stats.mean, 0) + "ms";
+  return std::string(TextsOf(target).baseCaption) + "   平均速度：" + FixedText(stats.mean, 0) + "ms";
 }
 
 std::string FloatLabelText(ProbeTarget target, int32_t latencyMs) {
-  const std::string prefix = target == ProbeTarget::Gateway ? "  IP:" : "外网:";
-  return prefix + (latencyMs == -1 ? std::string("超时") : IntText(latencyMs) + "ms");
+  return std::string(TextsOf(target).floatPrefix) + (latencyMs == -1 ? std::string("超时") : IntText(latencyMs) + "ms");
 }
 
 std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight) {

@@ -22,8 +22,9 @@ enum class LatencyBucket : int32_t {
   Bucket5000,  // a failed probe
 };
 
-// 0 failure; 1..4 grow with the latency.
-using LatencyColour = int32_t;
+// The colour class of a latency: the floating label's colours (white on black, black on
+// green, cyan or yellow, white on red).
+enum class LatencyColour : int32_t { Failure = 0, Fast = 1, Medium = 2, Slowish = 3, Slow = 4 };
 
 struct LatencyClass {
   LatencyBucket bucket;
@@ -51,9 +52,6 @@ int32_t ReadBucketCount(const BucketCounts& counts, int32_t bucket);
 std::string BucketReportText(const BucketCounts& counts);  // four lines, no final CR LF
 std::string SummaryText(const LatencyStats& stats, const BucketCounts& counts);  // two lines
 std::string AverageCaption(ProbeTarget target, const LatencyStats& stats);
-
-// "IP地址测试结果" / "外网地址测试结果": the panel caption before any probe.
-std::string_view BaseCaption(ProbeTarget target);
 
 // The floating window's label: "  IP:23ms", "外网:超时".
 std::string FloatLabelText(ProbeTarget target, int32_t latencyMs);

@@ -15,16 +15,6 @@ std::string TargetDirectory(const LogSet& logs, ProbeTarget target) {
   return JoinPath(logs.directory, TargetFolderName(target));
 }
 
-std::string_view HighPingTitle(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? std::string_view("IP高ping值列表")
-                                        : std::string_view("外网高ping值列表");
-}
-
-std::string_view TimeoutTitle(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? std::string_view("IP超时/丢包列表")
-                                        : std::string_view("外网超时/丢包列表");
-}
-
 FileHandle OpenWithLine(const std::string& path, std::string_view firstLine) {
   FileHandle file = OpenRewrite(path);
   if (file) AppendLine(file, firstLine);
@@ -53,10 +43,10 @@ void OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind) {
       files.flow = OpenWithLine(JoinPath(dir, kFlowFileName), kFlowStartLine);
       break;
     case LogKind::HighPingRecord:
-      files.highPingRecord = OpenWithLine(JoinPath(dir, kHighPingFileName), HighPingTitle(target));
+      files.highPingRecord = OpenWithLine(JoinPath(dir, kHighPingFileName), TextsOf(target).highPingTitle);
       break;
     case LogKind::TimeoutRecord:
-      files.timeoutRecord = OpenWithLine(JoinPath(dir, kTimeoutFileName), TimeoutTitle(target));
+      files.timeoutRecord = OpenWithLine(JoinPath(dir, kTimeoutFileName), TextsOf(target).timeoutTitle);
       break;
   }
 }

@@ -1,9 +1,11 @@
 #include "core/probe.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "platform/resolve.h"
+#include "util/conversions.h"
 
 namespace qv {
 
@@ -12,6 +14,8 @@ namespace {
 constexpr uint32_t kDefaultWaitMs = 500;    // when no usable time-out is given
 constexpr int32_t kWorkerTimeoutMs = 5000;  // what a probe worker waits for each reply
 constexpr std::string_view kNoIcmpText = "0xffffffff";
+constexpr int32_t kMinPacketSize = 32;
+constexpr int32_t kMaxPacketSize = 1024;
 
 constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStatusTexts{{
     {ip_status::kSuccess, "网络可通"},
@@ -76,6 +80,10 @@ Prober SystemProber() {
             std::string& statusText, const WakeEvent& cancel) {
     return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText, &cancel);
   };
+}
+
+int32_t PacketSizeFromText(std::string_view text) {
+  return std::clamp(TextToInt(text), kMinPacketSize, kMaxPacketSize);
 }
 
 }  // namespace qv

@@ -32,4 +32,7 @@ using Prober =
 // ProbeOnce with the worker's 5000 ms time-out.
 Prober SystemProber();
 
+// Payload size from a size box's text: 32..1024, 32 for a text that is not a number.
+int32_t PacketSizeFromText(std::string_view text);
+
 }  // namespace qv

@@ -1,8 +1,10 @@
-// The two monitored targets; everything per target exists twice, in this order.
+// The two monitored targets and every text that differs between them. Everything per target
+// exists twice, in this order.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -14,9 +16,27 @@ inline constexpr std::array<ProbeTarget, 2> kProbeTargets = {ProbeTarget::Gatewa
 
 inline constexpr size_t Index(ProbeTarget target) { return static_cast<size_t>(target); }
 
+struct TargetTexts {
+  std::string_view name;            // "IP" / "外网": UI text and log folder name
+  std::string_view settingsPrefix;  // "gway" / "outer": ini keys begin with it and "_"
+  std::string_view baseCaption;     // panel caption before any probe
+  std::string_view floatPrefix;     // floating window label before the latency
+  std::string_view highPingTitle;   // record file title and record list caption
+  std::string_view timeoutTitle;
+};
+
+inline constexpr std::array<TargetTexts, 2> kTargetTexts = {{
+    {"IP", "gway", "IP地址测试结果", "  IP:", "IP高ping值列表", "IP超时/丢包列表"},
+    {"外网", "outer", "外网地址测试结果", "外网:", "外网高ping值列表", "外网超时/丢包列表"},
+}};
+
+inline constexpr const TargetTexts& TextsOf(ProbeTarget target) {
+  return kTargetTexts[Index(target)];
+}
+
 // Log folder names: "IP" and "外网".
 inline constexpr std::string_view TargetFolderName(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? std::string_view("IP") : std::string_view("外网");
+  return TextsOf(target).name;
 }
 
 }  // namespace qv

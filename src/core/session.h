@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -19,6 +19,7 @@
 #include "core/probe.h"
 #include "core/probe_target.h"
 #include "core/session_view.h"
+#include "platform/wake_event.h"
 #include "util/date_time.h"
 
 namespace qv {
@@ -38,17 +39,13 @@ struct SessionSettings {
   std::string gatewayAddress;  // trimmed here; empty refuses the start
   std::string outerAddress;    // taken as it is, may be empty
   bool logging = false;
-  std::array<bool, 2> recordHighPing = {false, false};  // check boxes at the start, by target
-  std::array<bool, 2> recordTimeout = {false, false};
+  std::array<RecordingRules, 2> rules;  // by target; the record switches also open files
   std::array<std::string, 2> packetSizeText = {"32", "32"};  // as typed; clamped to 32..1024
 };
 
 enum class StartResult { Started, EmptyGateway };
 
 inline constexpr std::string_view kEmptyGatewayMessage = "局域网网关不能为空！";
-
-// Payload size from the size box text: 32..1024, 32 for a text that is not a number.
-int32_t PacketSizeFromText(std::string_view text);
 
 class Session {
  public:
@@ -57,23 +54,35 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Refuses an empty gateway address before anything changes. Otherwise resets every
-  // session field, makes the log files when logging is on, writes the start lines to the
-  // log boxes and starts the gateway worker, then the outer worker.
+  // Refuses an empty gateway address before anything changes. Otherwise stops a running
+  // session, resets every session field, makes the log files when logging is on, writes the
+  // start lines and starts the gateway worker, then the outer worker.
   StartResult Start(const SessionSettings& settings);
 
-  // Asks both workers to stop and joins them, writes the stop lines (outer log box first),
-  // closes the files and closes episodes still open. Nothing happens when none runs.
+  // The stop in three steps, for a front end that must keep its own thread responsive:
+  // RequestStop from any thread (a probe waiting for its reply stops waiting at once);
+  // then, once WorkersEnded (or the event fires), FinishStop on the front end's thread: the
+  // stop lines (outer log box first), the files closed, open episodes closed.
+  void RequestStop();
+  bool WorkersEnded() const;
+  const WakeEvent& WorkersEndedEvent() const { return workersEnded_; }
+  void WaitForWorkers();  // blocks until both workers have ended
+  void FinishStop();      // nothing when no session runs; waits for the workers if needed
+
+  // RequestStop, WaitForWorkers, FinishStop.
   void Stop();
 
   bool IsRunning() const { return running_; }
 
-  // Asks both workers to end after their current step; safe from any thread (a signal
-  // handler's thread, say). Stop() still has to follow.
-  void RequestStop() { stop_.Request(); }
+  // Counts the sessions started; every ProbeUpdate carries the number of its session.
+  uint64_t generation() const { return generation_.load(); }
 
-  // Blocks until both workers have ended: by themselves (probeLimit) or after RequestStop.
-  void WaitForWorkers();
+  // The record check boxes and their settings, also while a session runs. SetRecording
+  // also clears the kind's open flag, in the same step under the target's episode lock.
+  void SetRecording(ProbeTarget target, EpisodeKind kind, bool on);
+  void SetThreshold(ProbeTarget target, int32_t thresholdMs);
+  void SetIgnoreCount(ProbeTarget target, EpisodeKind kind, int32_t count);
+  RecordingRules Rules(ProbeTarget target);
 
   // Under the target's episode lock.
   std::vector<FluctuationEpisode> Episodes(ProbeTarget target, EpisodeKind kind);
@@ -83,9 +92,9 @@ class Session {
 
  private:
   void OpenLogs(const SessionSettings& settings);
-  void RunProbeWorker(ProbeTarget target);
-  void HandleProbe(ProbeTarget target, int32_t latencyMs, LatencyStats& stats,
-                   BucketCounts& counts);
+  void RunProbeWorker(ProbeTarget target, uint64_t generation);
+  ProbeUpdate HandleProbe(ProbeTarget target, int32_t latencyMs, LatencyStats& stats,
+                          BucketCounts& counts);
   void MarkWorkerFinished();
   void CloseRecords(ProbeTarget target);
 
@@ -95,11 +104,13 @@ class Session {
   std::array<TargetEpisodes, 2> episodes_;
   std::array<std::string, 2> addresses_;
   std::array<int32_t, 2> packetSizes_ = {32, 32};
-  bool running_ = false;
+  bool running_ = false;  // the front end's thread only
+  std::atomic<uint64_t> generation_{0};
   StopSignal stop_;
+  WakeEvent workersEnded_;           // set when both workers of the session have ended
+  std::atomic<int32_t> finishedWorkers_{0};
   std::mutex finishedMutex_;
   std::condition_variable finishedCv_;
-  int32_t finishedWorkers_ = 0;          // guarded by finishedMutex_
   std::array<std::jthread, 2> workers_;  // last: joined before the members they use go
 };
 

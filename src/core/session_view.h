@@ -1,7 +1,21 @@
-// What a running session tells its front end. Workers call it from their own threads; an
-// implementation must not block on the thread that stops the session.
+// What a running session tells its front end, and on which thread.
+//
+// - ShowProbe: a probe worker's thread, once per finished probe. The update is the view's
+//   to keep (moved in); the view applies it whole, in the order of its fields.
+// - ClearTarget, AppendLog, EnableRecordButton: the thread that calls Session::Start or
+//   Session::FinishStop (the front end's own thread), with copied arguments.
+// - WorkersEnded: the last worker's thread, once both workers of a session have ended.
+//
+// Order: FinishStop calls nothing before both workers have ended, so its stop lines come
+// after every update already handed over. A view that queues ShowProbe must apply its queue
+// before it applies a call from its own thread (or queue those calls too).
+// No call ever waits for the front end's thread, and none holds a lock of the session.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/episodes.h"
@@ -10,20 +24,32 @@
 
 namespace qv {
 
+// One finished probe: everything its cycle shows.
+struct ProbeUpdate {
+  uint64_t generation = 0;  // of the session that probed; compare with Session::generation()
+  ProbeTarget target = ProbeTarget::Gateway;
+  int32_t latencyMs = -1;   // -1: the probe failed
+  LatencyBucket bucket = LatencyBucket::Bucket5000;
+  std::string bucketCount;  // the new text of that bucket's count box
+  LatencyColour colour = LatencyColour::Failure;
+  std::string floatLabel;   // "  IP:23ms"
+  std::string analysis;     // the summary, two lines
+  std::string caption;      // the panel caption with the average
+  std::string logText;      // CR LF and the log line, for the end of the log box
+  std::array<bool, 2> enableRecordButtons = {false, false};  // by EpisodeKind: one closed
+};
+
 class SessionView {
  public:
   virtual ~SessionView() = default;
-  virtual void setBucketCount(ProbeTarget, LatencyBucket, std::string_view count) = 0;
-  virtual void setFloatLabel(ProbeTarget, LatencyColour, std::string_view text) = 0;
-  virtual void setAnalysis(ProbeTarget, std::string_view summary) = 0;
-  virtual void setCaption(ProbeTarget, std::string_view caption) = 0;
-  // Text for the end of the log box, exactly as it is appended: the start line alone, every
-  // later line preceded by CR LF.
-  virtual void appendLog(ProbeTarget, std::string_view text) = 0;
-  virtual void clearLog(ProbeTarget) = 0;
-  virtual void enableRecordButton(ProbeTarget, EpisodeKind) = 0;
-  // Read on every probe; must answer from a snapshot, never by asking a window.
-  virtual RecordingRules recordingRules(ProbeTarget) = 0;
+  virtual void ShowProbe(ProbeUpdate update) = 0;
+  // A new session: every count "0", analysis empty, log box empty, the base caption.
+  virtual void ClearTarget(ProbeTarget target) = 0;
+  // Text for the end of the log box, exactly as appended: the start line alone, every later
+  // line preceded by CR LF.
+  virtual void AppendLog(ProbeTarget target, std::string_view text) = 0;
+  virtual void EnableRecordButton(ProbeTarget target, EpisodeKind kind) = 0;
+  virtual void WorkersEnded() {}
 };
 
 }  // namespace qv

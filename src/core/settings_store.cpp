@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "core/session.h"
+#include "core/probe.h"
 #include "platform/ini.h"
 #include "util/conversions.h"
 
 namespace qv {
 namespace {
-
-std::string Key(ProbeTarget target, std::string_view part) {
-  return (target == ProbeTarget::Gateway ? "gway_" : "outer_") + std::string(part);
-}
 
 // A drop-down of "0".."3": a larger stored number selects the last item, a negative one
 // leaves nothing selected (-1).
@@ -38,8 +34,16 @@ void SettingsStore::WriteSetting(std::string_view key, std::string_view value) c
   IniWrite(path_, kSettingsSection, key, value);
 }
 
-std::string_view AddressKey(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? "gway_ip" : "outer_ip";
+std::string SettingKey(ProbeTarget target, TargetSetting setting) {
+  static constexpr std::string_view kParts[] = {"ip",       "pi_time",  "pi_num", "ou_num",
+                                                "pi_start", "ou_start", "size"};
+  return std::string(TextsOf(target).settingsPrefix) + "_" +
+         std::string(kParts[static_cast<size_t>(setting)]);
+}
+
+std::string RecordSettingKey(ProbeTarget target, EpisodeKind kind) {
+  return SettingKey(target, kind == EpisodeKind::HighPing ? TargetSetting::RecordHighPing
+                                                          : TargetSetting::RecordTimeout);
 }
 
 RecordingRules MainSettings::Rules(ProbeTarget target) const {
@@ -50,20 +54,20 @@ RecordingRules MainSettings::Rules(ProbeTarget target) const {
 
 MainSettings LoadMainSettings(const SettingsStore& store) {
   MainSettings s;
-  s.gatewayAddress = store.ReadSetting("gway_ip", "");
-  s.outerAddress = store.ReadSetting("outer_ip", "0");
+  s.gatewayAddress = store.ReadSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), "");
+  s.outerAddress = store.ReadSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), "0");
   if (s.outerAddress == "0") s.outerAddress = kDefaultOuterHosts[0];
   for (ProbeTarget target : kProbeTargets) {
     const size_t i = Index(target);
-    s.thresholdText[i] = store.ReadSetting(Key(target, "pi_time"), "500");
-    s.highPingIgnore[i] = IgnoreIndex(store.ReadSettingInt(Key(target, "pi_num"), "0"));
-    s.timeoutIgnore[i] = IgnoreIndex(store.ReadSettingInt(Key(target, "ou_num"), "0"));
-    s.recordHighPing[i] = LoadSwitch(store, Key(target, "pi_start"));
-    s.recordTimeout[i] = LoadSwitch(store, Key(target, "ou_start"));
+    s.thresholdText[i] = store.ReadSetting(SettingKey(target, TargetSetting::Threshold), "500");
+    s.highPingIgnore[i] = IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::HighPingIgnore), "0"));
+    s.timeoutIgnore[i] = IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::TimeoutIgnore), "0"));
+    s.recordHighPing[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordHighPing));
+    s.recordTimeout[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordTimeout));
   }
-  s.logging = store.ReadSettingInt("log", "0") != 0;
+  s.logging = store.ReadSettingInt(kLogSettingKey, "0") != 0;
   for (ProbeTarget target : kProbeTargets) {
-    const std::string key = Key(target, "size");
+    const std::string key = SettingKey(target, TargetSetting::PacketSize);
     s.packetSize[Index(target)] = PacketSizeFromText(store.ReadSetting(key, "32"));
     store.WriteSetting(key, IntText(s.packetSize[Index(target)]));
   }

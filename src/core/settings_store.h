@@ -50,7 +50,22 @@ struct MainSettings {
 // switches and the clamped packet sizes, so a first run leaves those six keys in the file.
 MainSettings LoadMainSettings(const SettingsStore& store);
 
-// The stored key of a target's address ("gway_ip" / "outer_ip").
-std::string_view AddressKey(ProbeTarget target);
+// The per-target keys: the target's prefix ("gway" / "outer"), "_" and a part.
+enum class TargetSetting {
+  Address,         // "ip"
+  Threshold,       // "pi_time"
+  HighPingIgnore,  // "pi_num"
+  TimeoutIgnore,   // "ou_num"
+  RecordHighPing,  // "pi_start"
+  RecordTimeout,   // "ou_start"
+  PacketSize,      // "size"
+};
+std::string SettingKey(ProbeTarget target, TargetSetting setting);
+
+// The record switch of a target's episode kind.
+std::string RecordSettingKey(ProbeTarget target, EpisodeKind kind);
+
+inline constexpr std::string_view kLogSettingKey = "log";
+inline constexpr std::string_view kTraceSizeSettingKey = "tracert";
 
 }  // namespace qv

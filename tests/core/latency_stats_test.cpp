@@ -14,15 +14,17 @@ struct ClassCase {
 };
 
 TEST(ClassifyLatency, UpperMarksAreInclusive) {
+  constexpr auto C0 = LatencyColour::Failure, C1 = LatencyColour::Fast,
+                 C2 = LatencyColour::Medium, C3 = LatencyColour::Slowish, C4 = LatencyColour::Slow;
   const ClassCase cases[] = {
-      {0, LatencyBucket::Bucket80, 1},      {80, LatencyBucket::Bucket80, 1},
-      {81, LatencyBucket::Bucket160, 2},    {160, LatencyBucket::Bucket160, 2},
-      {161, LatencyBucket::Bucket240, 2},   {240, LatencyBucket::Bucket240, 2},
-      {241, LatencyBucket::Bucket400, 3},   {400, LatencyBucket::Bucket400, 3},
-      {401, LatencyBucket::Bucket640, 4},   {640, LatencyBucket::Bucket640, 4},
-      {641, LatencyBucket::Bucket999, 4},   {999, LatencyBucket::Bucket999, 4},
-      {1000, LatencyBucket::Bucket1000, 4}, {4999, LatencyBucket::Bucket1000, 4},
-      {-1, LatencyBucket::Bucket5000, 0},
+      {0, LatencyBucket::Bucket80, C1},      {80, LatencyBucket::Bucket80, C1},
+      {81, LatencyBucket::Bucket160, C2},    {160, LatencyBucket::Bucket160, C2},
+      {161, LatencyBucket::Bucket240, C2},   {240, LatencyBucket::Bucket240, C2},
+      {241, LatencyBucket::Bucket400, C3},   {400, LatencyBucket::Bucket400, C3},
+      {401, LatencyBucket::Bucket640, C4},   {640, LatencyBucket::Bucket640, C4},
+      {641, LatencyBucket::Bucket999, C4},   {999, LatencyBucket::Bucket999, C4},
+      {1000, LatencyBucket::Bucket1000, C4}, {4999, LatencyBucket::Bucket1000, C4},
+      {-1, LatencyBucket::Bucket5000, C0},
   };
   for (const ClassCase& c : cases) {
     const LatencyClass got = ClassifyLatency(c.latencyMs);
