@@ -68,6 +68,7 @@ inline constexpr int kIdEditWgLog = 240, kIdEditWwLog = 340;
 inline constexpr unsigned kMsgTray = 0x8000 + 1;           // WM_APP + 1
 inline constexpr unsigned kMsgGatewayChosen = 0x8000 + 2;  // WM_APP + 2, internal
 inline constexpr unsigned kTrayIconId = 1;
+inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
 
 // Tray menu items.
 inline constexpr int kIdMenuOpen = 1001;  // [打开]

@@ -1,6 +1,8 @@
 // quorvane.exe: start-up, the message loop and the end of the process.
+// clang-format off
+#include <windows.h>  // before every other Windows header
 #include <commctrl.h>
-#include <windows.h>
+// clang-format on
 
 #include "app/main_window.h"
 #include "platform/fs.h"

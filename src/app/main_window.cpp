@@ -51,7 +51,7 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int x = work.left + (work.right - work.left - width) / 2;
   int y = work.top + (work.bottom - work.top - height) / 2;
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   HWND window = CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, x, y, width, height,
                                 nullptr, nullptr, instance, this);
   if (!window) return false;

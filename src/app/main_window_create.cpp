@@ -1,6 +1,8 @@
 // The main window's creation: fonts, controls, lists, the settings load and the timers.
+// clang-format off
+#include <windows.h>  // before every other Windows header
 #include <commctrl.h>
-#include <windows.h>
+// clang-format on
 
 #include "app/control_ids.h"
 #include "app/gateway_items.h"
@@ -69,8 +71,10 @@ void MainWindow::OnCreate() {
 
 void MainWindow::CreateFonts() {
   std::wstring face = Wide("宋体");
+  // Heights are cell heights: SimSun's cell equals its character height, and a substitute
+  // font with more leading (as under Wine) then still fits the boxes drawn for SimSun.
   auto make = [&](int height) {
-    return CreateFontW(-Scale(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    return CreateFontW(Scale(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   };
@@ -103,18 +107,26 @@ HWND MainWindow::CreateControl(const ControlSpec& spec) {
   if (!control) return nullptr;
   HFONT font = spec.kind == ControlKind::AnalysisBox ? bigFont_ : font_;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (kind.className == std::wstring_view(L"EDIT")) {
+    // The default margins of a CJK font leave no room for "500" in a 36-pixel box.
+    SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
+  }
   if (spec.kind == ControlKind::IntegerEntry || spec.kind == ControlKind::CentredIntegerEntry) {
     MakeIntegerEntry(control);
   }
   return control;
 }
 
-// Labels reach under the controls that end their sentences, so they lie below every other
-// control, and the group boxes below the labels; with WS_CLIPSIBLINGS none paints over a
-// control above it.
+// Labels and check boxes reach under the controls that continue their sentences, so they lie
+// below every other control, and the group boxes below them; with WS_CLIPSIBLINGS none paints over
+// a control above it.
 void MainWindow::ArrangeZOrder() {
-  for (ControlKind lower : {ControlKind::Label, ControlKind::Group}) {
-    for (const ControlSpec& spec : MainWindowControls()) {
+  // Each move to the bottom goes below the one before; in reverse creation order an earlier
+  // label (whose blanks reach under a later one) ends up below the later one.
+  const auto& controls = MainWindowControls();
+  for (ControlKind lower : {ControlKind::Label, ControlKind::CheckBox, ControlKind::Group}) {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+      const ControlSpec& spec = *it;
       if (spec.kind != lower) continue;
       SetWindowPos(Item(spec.id), HWND_BOTTOM, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
