@@ -1,5 +1,7 @@
 # `make`       builds both editions (Linux terminal edition and quorvane.exe)
-# `make run`   builds and runs a short demonstration session against loopback
+# `make run`   builds quorvane.exe and runs it under Wine (on $DISPLAY, or a short loopback
+#              session under Xvfb with a screenshot when there is no display)
+# `make demo`  the terminal edition's demonstration session against loopback
 # `make test`  builds everything and runs every test: native, Windows under Wine, sanitizers
 # `make bench` builds and prints the speed figures beside their references
 # Each target first installs what is missing (Debian 12, as root), so a fresh machine needs
@@ -8,7 +10,7 @@ SHELL := /bin/bash
 CMAKE_CONFIGURE = cmake --preset $(1) >/dev/null
 CMAKE_BUILD = cmake --build --preset $(1)
 
-.PHONY: all setup native windows asan tsan run test bench clean
+.PHONY: all setup native windows asan tsan run demo test bench clean
 
 all: native windows
 
@@ -19,7 +21,10 @@ native windows asan tsan: setup
 	@$(call CMAKE_CONFIGURE,$@)
 	@$(call CMAKE_BUILD,$@)
 
-run: native
+run: windows
+	@./tools/run-gui.sh
+
+demo: native
 	@./tools/demo.sh
 
 test: native windows asan tsan

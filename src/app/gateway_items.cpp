@@ -1,0 +1,10 @@
+#include "app/gateway_items.h"
+
+#include "core/gateway_candidates.h"
+#include "platform/adapters.h"
+
+namespace qv::app {
+
+std::vector<std::string> GatewayComboItems() { return GatewayCandidateItems(ScanAdapters()); }
+
+}  // namespace qv::app
