@@ -63,6 +63,13 @@ inline constexpr int kIdComboWgTimeout = 229, kIdComboWwTimeout = 329;
 inline constexpr int kIdBtnWgTimeout = 231, kIdBtnWwTimeout = 331;
 inline constexpr int kIdEditWgLog = 240, kIdEditWwLog = 340;
 
+// Messages of the main window. The tray icon reports with kMsgTray: wParam the icon ID
+// (kTrayIconId), lParam the mouse message (WM_LBUTTONDBLCLK, WM_RBUTTONUP, ...).
+inline constexpr unsigned kMsgTray = 0x8000 + 1;           // WM_APP + 1
+inline constexpr unsigned kMsgGatewayChosen = 0x8000 + 2;  // WM_APP + 2, internal
+inline constexpr unsigned kTrayIconId = 1;
+inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
+
 // Tray menu items.
 inline constexpr int kIdMenuOpen = 1001;  // [打开]
 inline constexpr int kIdMenuExit = 1002;  // [退出]

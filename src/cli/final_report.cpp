@@ -11,10 +11,11 @@ struct ListTitle {
 
 // The record list's four lists, in its order.
 constexpr ListTitle kRecordLists[] = {
-    {ProbeTarget::Gateway, EpisodeKind::HighPing, "IP高ping值列表"},
-    {ProbeTarget::Gateway, EpisodeKind::Timeout, "IP超时/丢包列表"},
-    {ProbeTarget::Outer, EpisodeKind::HighPing, "网址高ping值列表"},
-    {ProbeTarget::Outer, EpisodeKind::Timeout, "网址超时/丢包列表"},
+    {ProbeTarget::Gateway, EpisodeKind::HighPing,
+     TextsOf(ProbeTarget::Gateway).highPingListCaption},
+    {ProbeTarget::Gateway, EpisodeKind::Timeout, TextsOf(ProbeTarget::Gateway).timeoutListCaption},
+    {ProbeTarget::Outer, EpisodeKind::HighPing, TextsOf(ProbeTarget::Outer).highPingListCaption},
+    {ProbeTarget::Outer, EpisodeKind::Timeout, TextsOf(ProbeTarget::Outer).timeoutListCaption},
 };
 
 std::string TargetReport(ProbeTarget target, const TargetPicture& p) {

@@ -58,8 +58,7 @@ SessionSettings StartSettings(const MainSettings& s) {
   start.gatewayAddress = s.gatewayAddress;
   start.outerAddress = s.outerAddress;
   start.logging = s.logging;
-  start.recordHighPing = s.recordHighPing;
-  start.recordTimeout = s.recordTimeout;
+  start.rules = {s.Rules(ProbeTarget::Gateway), s.Rules(ProbeTarget::Outer)};
   for (size_t i = 0; i < 2; ++i) start.packetSizeText[i] = IntText(s.packetSize[i]);
   return start;
 }
@@ -73,8 +72,7 @@ int RunSession(const Options& o, const MainSettings& settings) {
   const bool live = !o.plain && isatty(STDOUT_FILENO);
   const std::array<std::string, 2> addresses = {TrimText(settings.gatewayAddress),
                                                 settings.outerAddress};
-  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), settings,
-                    addresses);
+  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   SessionServices services;
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
@@ -83,9 +81,9 @@ int RunSession(const Options& o, const MainSettings& settings) {
     // Before the workers start, so that they inherit the blocked signals.
     const StopSignals signals([&session] { session.RequestStop(); });
     session.Start(StartSettings(settings));
-    session.WaitForWorkers();
+    view.RunUntilWorkersEnded();
   }
-  session.Stop();
+  session.FinishStop();
   view.Finish();
   const std::string report = FinalReportText(
       {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);

@@ -37,25 +37,26 @@ size_t LogLinesThatFit(std::FILE* out) {
 
 std::string_view ColourCode(LatencyColour colour) {
   switch (colour) {
-    case 0:
-      return "\x1b[97;40m";  // failure: white on black
-    case 1:
-      return "\x1b[30;102m";  // up to 80 ms: black on green
-    case 2:
-      return "\x1b[30;106m";  // up to 240 ms: black on cyan
-    case 3:
-      return "\x1b[30;103m";  // up to 400 ms: black on yellow
-    default:
-      return "\x1b[97;41m";  // slower: white on red
+    case LatencyColour::Failure:
+      return "\x1b[97;40m";  // white on black
+    case LatencyColour::Fast:
+      return "\x1b[30;102m";  // black on green
+    case LatencyColour::Medium:
+      return "\x1b[30;106m";  // black on cyan
+    case LatencyColour::Slowish:
+      return "\x1b[30;103m";  // black on yellow
+    case LatencyColour::Slow:
+      break;
   }
+  return "\x1b[97;41m";  // white on red
 }
 
-TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour, const MainSettings& settings,
+TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour,
                            const std::array<std::string, 2>& addresses)
-    : out_(out), mode_(mode), colour_(colour), settings_(settings) {
+    : out_(out), mode_(mode), colour_(colour) {
   for (ProbeTarget target : kProbeTargets) {
     targets_[Index(target)].address = addresses[Index(target)];
-    targets_[Index(target)].caption = BaseCaption(target);
+    targets_[Index(target)].caption = TextsOf(target).baseCaption;
   }
   if (mode_ == ViewMode::Live) {
     std::fputs(kEnterScreen.data(), out_);
@@ -66,6 +67,7 @@ TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour, const Mai
 TerminalView::~TerminalView() { Finish(); }
 
 void TerminalView::Finish() {
+  Flush();
   std::lock_guard guard(mutex_);
   if (!live_) return;
   std::fputs(kLeaveScreen.data(), out_);
@@ -78,61 +80,100 @@ TargetPicture TerminalView::Picture(ProbeTarget target) {
   return targets_[Index(target)];
 }
 
-void TerminalView::setBucketCount(ProbeTarget t, LatencyBucket b, std::string_view count) {
-  std::lock_guard guard(mutex_);
-  targets_[Index(t)].counts[static_cast<size_t>(b) - 1] = count;
+void TerminalView::ShowProbe(ProbeUpdate u) {
+  {
+    std::lock_guard guard(mutex_);
+    TargetPicture& p = targets_[Index(u.target)];
+    p.counts[static_cast<size_t>(u.bucket) - 1] = std::move(u.bucketCount);
+    p.floatLabel = std::move(u.floatLabel);
+    p.floatColour = u.colour;
+    p.analysis = std::move(u.analysis);
+    p.caption = std::move(u.caption);
+    AddLogLine(u.target, u.logText);
+    for (EpisodeKind kind : kEpisodeKinds) {
+      if (u.enableRecordButtons[Index(kind)]) p.recordButtons[Index(kind)] = true;
+    }
+  }
+  changed_.notify_one();
 }
 
-void TerminalView::setFloatLabel(ProbeTarget t, LatencyColour colour, std::string_view text) {
+void TerminalView::ClearTarget(ProbeTarget t) {
   std::lock_guard guard(mutex_);
-  targets_[Index(t)].floatLabel = text;
-  targets_[Index(t)].floatColour = colour;
+  TargetPicture& p = targets_[Index(t)];
+  p = TargetPicture{std::move(p.address)};
+  p.caption = TextsOf(t).baseCaption;
+  dirty_ = true;
 }
 
-void TerminalView::setAnalysis(ProbeTarget t, std::string_view summary) {
-  std::lock_guard guard(mutex_);
-  targets_[Index(t)].analysis = summary;
+void TerminalView::AppendLog(ProbeTarget t, std::string_view text) {
+  {
+    std::lock_guard guard(mutex_);
+    AddLogLine(t, text);
+  }
+  Flush();
 }
 
-void TerminalView::setCaption(ProbeTarget t, std::string_view caption) {
+void TerminalView::EnableRecordButton(ProbeTarget t, EpisodeKind kind) {
   std::lock_guard guard(mutex_);
-  targets_[Index(t)].caption = caption;
+  targets_[Index(t)].recordButtons[Index(kind)] = true;
 }
 
-// The last step of every probe: the moment to show the whole probe at once.
-void TerminalView::appendLog(ProbeTarget t, std::string_view text) {
-  std::lock_guard guard(mutex_);
+void TerminalView::WorkersEnded() {
+  {
+    std::lock_guard guard(mutex_);
+    workersEnded_ = true;
+  }
+  changed_.notify_one();
+}
+
+void TerminalView::AddLogLine(ProbeTarget t, std::string_view text) {
   const std::string line = StripLeadingBreak(text);
   auto& recent = targets_[Index(t)].recentLog;
   recent.push_back(line);
   if (recent.size() > kRecentLogLines) recent.pop_front();
   if (mode_ == ViewMode::Plain) {
-    const std::string name = t == ProbeTarget::Gateway ? "[IP]   " : "[外网] ";
-    std::fputs((ForTerminal(name + line) + "\n").c_str(), out_);
-    std::fflush(out_);
-  } else {
-    Redraw();
+    pendingLines_.push_back(std::string(t == ProbeTarget::Gateway ? "[IP]   " : "[外网] ") + line);
+  }
+  dirty_ = true;
+}
+
+void TerminalView::RunUntilWorkersEnded() {
+  for (;;) {
+    bool ended = false;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return dirty_ || workersEnded_; });
+      ended = workersEnded_;
+    }
+    Flush();
+    if (ended) return;
   }
 }
 
-void TerminalView::clearLog(ProbeTarget t) {
-  std::lock_guard guard(mutex_);
-  targets_[Index(t)].recentLog.clear();
+void TerminalView::Flush() {
+  std::string text;
+  {
+    std::lock_guard guard(mutex_);
+    if (!dirty_) return;
+    dirty_ = false;
+    if (mode_ == ViewMode::Plain) {
+      for (const std::string& line : pendingLines_) text += ForTerminal(line) + "\n";
+      pendingLines_.clear();
+    } else if (live_) {
+      text = RenderScreen();
+    }
+  }
+  // Written outside the lock: workers never wait for the terminal.
+  std::fputs(text.c_str(), out_);
+  std::fflush(out_);
 }
-
-void TerminalView::enableRecordButton(ProbeTarget t, EpisodeKind kind) {
-  std::lock_guard guard(mutex_);
-  targets_[Index(t)].recordButtons[Index(kind)] = true;
-}
-
-RecordingRules TerminalView::recordingRules(ProbeTarget t) { return settings_.Rules(t); }
 
 std::string TerminalView::RenderTarget(const TargetPicture& p, size_t logLines) const {
   std::string text = p.caption + "    [" + p.address + "]\r\n" + BucketReportText(p.counts) +
                      "\r\n" + (p.analysis.empty() ? "\r\n" : p.analysis) + "\r\n";
   std::string label = p.floatLabel.empty() ? "  --" : p.floatLabel;
-  if (colour_ && p.floatColour >= 0) {
-    label = std::string(ColourCode(p.floatColour)) + " " + label + " " + std::string(kReset);
+  if (colour_ && p.floatColour) {
+    label = std::string(ColourCode(*p.floatColour)) + " " + label + " " + std::string(kReset);
   }
   text += "最近一次: " + label + "\r\n";
   const size_t skipped = p.recentLog.size() - std::min(logLines, p.recentLog.size());
@@ -140,15 +181,13 @@ std::string TerminalView::RenderTarget(const TargetPicture& p, size_t logLines) 
   return text;
 }
 
-void TerminalView::Redraw() {
-  if (!live_) return;
+std::string TerminalView::RenderScreen() {
   const size_t logLines = LogLinesThatFit(out_);
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n\r\n";
   for (ProbeTarget target : kProbeTargets) {
     screen += RenderTarget(targets_[Index(target)], logLines) + "\r\n";
   }
-  std::fputs((std::string(kHomeAndClear) + ForTerminal(screen)).c_str(), out_);
-  std::fflush(out_);
+  return std::string(kHomeAndClear) + ForTerminal(screen);
 }
 
 }  // namespace qv::cli

@@ -1,12 +1,18 @@
 // The terminal's picture of a running session: a live screen on a terminal, plain lines
-// (one per log line) otherwise.
+// (one per log line) otherwise. Workers only change the picture; the front end's thread does
+// all the writing (RunUntilWorkersEnded, and the calls it makes itself), so a terminal that
+// does not take output never holds up a probe.
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/session_view.h"
 #include "core/settings_store.h"
@@ -22,41 +28,45 @@ struct TargetPicture {
   std::string analysis;
   std::string caption;
   std::string floatLabel;
-  LatencyColour floatColour = -1;     // -1: no probe yet
-  std::deque<std::string> recentLog;  // the latest log lines, oldest first
+  std::optional<LatencyColour> floatColour;  // none before the first probe
+  std::deque<std::string> recentLog;         // the latest log lines, oldest first
   std::array<bool, 2> recordButtons = {false, false};
 };
 
 class TerminalView : public SessionView {
  public:
-  TerminalView(std::FILE* out, ViewMode mode, bool colour, const MainSettings& settings,
+  TerminalView(std::FILE* out, ViewMode mode, bool colour,
                const std::array<std::string, 2>& addresses);
   ~TerminalView() override;
 
-  void setBucketCount(ProbeTarget, LatencyBucket, std::string_view count) override;
-  void setFloatLabel(ProbeTarget, LatencyColour, std::string_view text) override;
-  void setAnalysis(ProbeTarget, std::string_view summary) override;
-  void setCaption(ProbeTarget, std::string_view caption) override;
-  void appendLog(ProbeTarget, std::string_view text) override;
-  void clearLog(ProbeTarget) override;
-  void enableRecordButton(ProbeTarget, EpisodeKind) override;
-  RecordingRules recordingRules(ProbeTarget) override;
+  void ShowProbe(ProbeUpdate update) override;
+  void ClearTarget(ProbeTarget target) override;
+  void AppendLog(ProbeTarget target, std::string_view text) override;
+  void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
+  void WorkersEnded() override;
 
+  // Writes what the workers changed, as it comes, until both workers have ended.
+  void RunUntilWorkersEnded();
   // Leaves the live screen; later output goes to the ordinary scrollback.
   void Finish();
   TargetPicture Picture(ProbeTarget target);
 
  private:
-  void Redraw();  // with mutex_ held
+  void AddLogLine(ProbeTarget target, std::string_view text);  // with mutex_ held
+  void Flush();  // writes pending plain lines or the screen; the front end's thread only
+  std::string RenderScreen();  // with mutex_ held
   std::string RenderTarget(const TargetPicture& picture, size_t logLines) const;
 
   std::FILE* out_;
   const ViewMode mode_;
   const bool colour_;
-  const MainSettings settings_;  // the rules are fixed for the whole run
   std::mutex mutex_;
-  std::array<TargetPicture, 2> targets_;
-  bool live_ = false;  // the alternate screen is in use
+  std::condition_variable changed_;
+  std::array<TargetPicture, 2> targets_;   // guarded by mutex_
+  std::vector<std::string> pendingLines_;  // plain mode: lines not yet written; by mutex_
+  bool dirty_ = false;                     // guarded by mutex_
+  bool workersEnded_ = false;              // guarded by mutex_
+  bool live_ = false;                      // the alternate screen is in use
 };
 
 // ANSI colours of a latency class, matching the floating window's label colours.

@@ -10,73 +10,56 @@ namespace {
 inline constexpr int32_t kTimeoutStartCredit = 5000;  // a failed probe waited its time-out
 
 // Opening: the record holds the stamp and the uptime of the moment the reply was handled.
-void Open(TargetEpisodes& state, EpisodeKind kind, const EpisodeClock& clock) {
+void Open(TargetEpisodes& state, EpisodeKind kind, int32_t startLatency,
+          const EpisodeClock& clock) {
   state.lists[Index(kind)].push_back({clock.nowText(), 0, clock.uptimeTicks()});
   state.open[Index(kind)] = true;
+  state.work[Index(kind)] = {startLatency, 0};
 }
 
-// Closing: the elapsed whole milliseconds since the opening, corrected by `adjustMs`
-// (opening latency minus closing latency) so that the duration runs from send to send.
+// Closing: the duration runs from send to send, so `adjustMs` is the opening latency minus
+// the closing one (nothing is subtracted when a failure closes it).
 ClosedEpisode Close(TargetEpisodes& state, EpisodeKind kind, double adjustMs, int64_t nowTicks) {
   FluctuationEpisode& episode = state.lists[Index(kind)].back();
-  const int32_t elapsedMs = RealToInt(static_cast<double>(nowTicks - episode.startTicks) / 10000);
-  episode.durationMs = RealToInt(elapsedMs + adjustMs);
+  episode.durationMs = EpisodeDurationMs(episode.startTicks, nowTicks, adjustMs);
   episode.startTicks = 0;
-  if (kind == EpisodeKind::HighPing) {
-    state.work.pingCalmCount = 0;
-  } else {
-    state.work.timeoutCalmCount = 0;
-  }
+  state.work[Index(kind)].calmCount = 0;
   state.open[Index(kind)] = false;
   return {kind, episode};
 }
 
-void RecordHighPing(TargetEpisodes& s, const RecordingRules& rules, int32_t lat,
-                    const EpisodeClock& clock, std::vector<ClosedEpisode>& closed) {
-  const bool isOpen = s.open[Index(EpisodeKind::HighPing)];
-  if (lat < 0) {
-    // A failure ends a high-ping episode at once, whatever the ignore count.
-    if (isOpen) {
-      closed.push_back(
-          Close(s, EpisodeKind::HighPing, s.work.pingStartLatency, clock.uptimeTicks()));
-    }
-    return;
+// How one probe counts for one kind of episode.
+struct ProbeMeaning {
+  bool qualifies;        // high (HighPing) or failed (Timeout): opens, or keeps one open
+  bool endsAtOnce;       // a failure ends a high-ping episode whatever the ignore count
+  int32_t startLatency;  // credited to an episode this probe opens
+  int32_t ignore;        // calm replies an open episode ignores
+};
+
+ProbeMeaning MeaningFor(EpisodeKind kind, const RecordingRules& rules, int32_t lat) {
+  if (kind == EpisodeKind::HighPing) {
+    return {lat >= 0 && lat > rules.thresholdMs, lat < 0, lat, rules.highPingIgnore};
   }
-  const bool high = lat > rules.thresholdMs;
-  if (!isOpen) {
-    if (high) {
-      Open(s, EpisodeKind::HighPing, clock);
-      s.work.pingStartLatency = lat;
-      s.work.pingCalmCount = 0;
-    }
-    return;
-  }
-  if (high) {
-    s.work.pingCalmCount = 0;
-  } else if (++s.work.pingCalmCount > std::max(rules.highPingIgnore, 0)) {
-    closed.push_back(Close(s, EpisodeKind::HighPing,
-                           static_cast<double>(s.work.pingStartLatency) - lat,
-                           clock.uptimeTicks()));
-  }
+  return {lat == -1, false, kTimeoutStartCredit, rules.timeoutIgnore};
 }
 
-void RecordTimeout(TargetEpisodes& s, const RecordingRules& rules, int32_t lat,
-                   const EpisodeClock& clock, std::vector<ClosedEpisode>& closed) {
-  const bool failed = lat == -1;
-  if (!s.open[Index(EpisodeKind::Timeout)]) {
-    if (failed) {
-      Open(s, EpisodeKind::Timeout, clock);
-      s.work.timeoutStartLatency = kTimeoutStartCredit;
-      s.work.timeoutCalmCount = 0;
-    }
+void RecordKind(TargetEpisodes& s, EpisodeKind kind, const ProbeMeaning& m, int32_t lat,
+                const EpisodeClock& clock, std::vector<ClosedEpisode>& closed) {
+  TargetEpisodes::Work& work = s.work[Index(kind)];
+  const bool isOpen = s.open[Index(kind)];
+  if (m.endsAtOnce) {
+    if (isOpen) closed.push_back(Close(s, kind, work.startLatency, clock.uptimeTicks()));
     return;
   }
-  if (failed) {
-    s.work.timeoutCalmCount = 0;
-  } else if (++s.work.timeoutCalmCount > std::max(rules.timeoutIgnore, 0)) {
-    closed.push_back(Close(s, EpisodeKind::Timeout,
-                           static_cast<double>(s.work.timeoutStartLatency) - lat,
-                           clock.uptimeTicks()));
+  if (!isOpen) {
+    if (m.qualifies) Open(s, kind, m.startLatency, clock);
+    return;
+  }
+  if (m.qualifies) {
+    work.calmCount = 0;
+  } else if (++work.calmCount > std::max(m.ignore, 0)) {
+    closed.push_back(
+        Close(s, kind, static_cast<double>(work.startLatency) - lat, clock.uptimeTicks()));
   }
 }
 
@@ -94,6 +77,11 @@ void TargetEpisodes::Reset() {
   work = {};
 }
 
+int32_t EpisodeDurationMs(int64_t startTicks, int64_t nowTicks, double adjustMs) {
+  const int32_t elapsedMs = RealToInt(static_cast<double>(nowTicks - startTicks) / 10000);
+  return RealToInt(elapsedMs + adjustMs);
+}
+
 size_t TargetEpisodes::Count(EpisodeKind kind) {
   std::lock_guard guard(lock);
   return lists[Index(kind)].size();
@@ -104,12 +92,17 @@ std::vector<FluctuationEpisode> TargetEpisodes::Snapshot(EpisodeKind kind) {
   return lists[Index(kind)];
 }
 
-std::vector<ClosedEpisode> RecordEpisodes(TargetEpisodes& state, const RecordingRules& rules,
-                                          int32_t latencyMs, const EpisodeClock& clock) {
+std::vector<ClosedEpisode> RecordEpisodes(TargetEpisodes& state, int32_t latencyMs,
+                                          const EpisodeClock& clock) {
   std::vector<ClosedEpisode> closed;
   std::lock_guard guard(state.lock);
-  if (rules.recordHighPing) RecordHighPing(state, rules, latencyMs, clock, closed);
-  if (rules.recordTimeout) RecordTimeout(state, rules, latencyMs, clock, closed);
+  const RecordingRules& rules = state.rules;
+  for (EpisodeKind kind : kEpisodeKinds) {
+    const bool recorded =
+        kind == EpisodeKind::HighPing ? rules.recordHighPing : rules.recordTimeout;
+    if (recorded)
+      RecordKind(state, kind, MeaningFor(kind, rules, latencyMs), latencyMs, clock, closed);
+  }
   return closed;
 }
 
@@ -119,7 +112,7 @@ std::vector<ClosedEpisode> CloseOpenEpisodesAtStop(TargetEpisodes& state, Episod
   auto& list = state.lists[Index(kind)];
   if (list.empty() || !list.back().IsOpen()) return {};
   FluctuationEpisode& episode = list.back();
-  episode.durationMs = RealToInt(static_cast<double>(nowTicks - episode.startTicks) / 10000);
+  episode.durationMs = EpisodeDurationMs(episode.startTicks, nowTicks, 0);
   episode.startTicks = 0;
   return {{kind, episode}};
 }

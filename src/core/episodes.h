@@ -42,19 +42,21 @@ int32_t ThresholdFromText(std::string_view text);
 // One target's episode state. `lock` guards every other member; it is never held across a
 // front-end call.
 struct TargetEpisodes {
+  // The working values of one kind while its episode is open.
   struct Work {
-    int32_t pingStartLatency = 0;     // latency of the reply that opened the high-ping episode
-    int32_t pingCalmCount = 0;        // calm replies in a row since the last high one
-    int32_t timeoutStartLatency = 0;  // credited to the start of a timeout episode: 5000
-    int32_t timeoutCalmCount = 0;     // good replies in a row inside the timeout episode
+    int32_t startLatency = 0;  // credited to the start: the opening reply's latency, or
+                               // 5000 (a failed probe waited its time-out)
+    int32_t calmCount = 0;     // calm replies in a row since the last qualifying one
   };
 
   std::mutex lock;
+  RecordingRules rules;                                  // what the user chose
   std::array<std::vector<FluctuationEpisode>, 2> lists;  // by EpisodeKind
   std::array<bool, 2> open = {false, false};             // by EpisodeKind
-  Work work;
+  std::array<Work, 2> work;                              // by EpisodeKind
 
-  // Empties the lists and clears the flags and working values (a new session).
+  // Empties the lists and clears the flags and working values (a new session); the rules
+  // stay.
   void Reset();
   size_t Count(EpisodeKind kind);
   // A copy of one list, taken under the lock.
@@ -72,10 +74,15 @@ struct ClosedEpisode {
   FluctuationEpisode episode;
 };
 
-// Opens and closes episodes for one probe's latency (-1 = failed). Returns the episodes
-// this probe closed, in closing order, for the caller to announce and log outside the lock.
-std::vector<ClosedEpisode> RecordEpisodes(TargetEpisodes& state, const RecordingRules& rules,
-                                          int32_t latencyMs, const EpisodeClock& clock);
+// Opens and closes episodes for one probe's latency (-1 = failed) by the state's rules.
+// Returns the episodes this probe closed, in closing order, for the caller to announce and
+// log outside the lock.
+std::vector<ClosedEpisode> RecordEpisodes(TargetEpisodes& state, int32_t latencyMs,
+                                          const EpisodeClock& clock);
+
+// The duration of an episode opened at `startTicks` and closed at `nowTicks` (uptime in
+// 100 ns): the elapsed whole milliseconds, plus `adjustMs`, truncated toward zero.
+int32_t EpisodeDurationMs(int64_t startTicks, int64_t nowTicks, double adjustMs);
 
 // Closes an episode left open at the session's stop: its duration is the time since its
 // opening. Returns it when one was open.

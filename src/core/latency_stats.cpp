@@ -70,11 +70,13 @@ std::string SummaryText(const LatencyStats& stats, const BucketCounts& counts) {
 }
 
 std::string AverageCaption(ProbeTarget target, const LatencyStats& stats) {
-  return std::string(TextsOf(target).baseCaption) + "   平均速度：" + FixedText(stats.mean, 0) + "ms";
+  return std::string(TextsOf(target).baseCaption) + "   平均速度：" + FixedText(stats.mean, 0) +
+         "ms";
 }
 
 std::string FloatLabelText(ProbeTarget target, int32_t latencyMs) {
-  return std::string(TextsOf(target).floatPrefix) + (latencyMs == -1 ? std::string("超时") : IntText(latencyMs) + "ms");
+  return std::string(TextsOf(target).floatPrefix) +
+         (latencyMs == -1 ? std::string("超时") : IntText(latencyMs) + "ms");
 }
 
 std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight) {

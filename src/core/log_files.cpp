@@ -43,10 +43,12 @@ void OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind) {
       files.flow = OpenWithLine(JoinPath(dir, kFlowFileName), kFlowStartLine);
       break;
     case LogKind::HighPingRecord:
-      files.highPingRecord = OpenWithLine(JoinPath(dir, kHighPingFileName), TextsOf(target).highPingTitle);
+      files.highPingRecord =
+          OpenWithLine(JoinPath(dir, kHighPingFileName), TextsOf(target).highPingTitle);
       break;
     case LogKind::TimeoutRecord:
-      files.timeoutRecord = OpenWithLine(JoinPath(dir, kTimeoutFileName), TextsOf(target).timeoutTitle);
+      files.timeoutRecord =
+          OpenWithLine(JoinPath(dir, kTimeoutFileName), TextsOf(target).timeoutTitle);
       break;
   }
 }

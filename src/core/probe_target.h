@@ -21,13 +21,17 @@ struct TargetTexts {
   std::string_view settingsPrefix;  // "gway" / "outer": ini keys begin with it and "_"
   std::string_view baseCaption;     // panel caption before any probe
   std::string_view floatPrefix;     // floating window label before the latency
-  std::string_view highPingTitle;   // record file title and record list caption
+  std::string_view highPingTitle;   // first line of the record files
   std::string_view timeoutTitle;
+  std::string_view highPingListCaption;  // the record list window's group boxes
+  std::string_view timeoutListCaption;
 };
 
 inline constexpr std::array<TargetTexts, 2> kTargetTexts = {{
-    {"IP", "gway", "IP地址测试结果", "  IP:", "IP高ping值列表", "IP超时/丢包列表"},
-    {"外网", "outer", "外网地址测试结果", "外网:", "外网高ping值列表", "外网超时/丢包列表"},
+    {"IP", "gway", "IP地址测试结果", "  IP:", "IP高ping值列表", "IP超时/丢包列表", "IP高ping值列表",
+     "IP超时/丢包列表"},
+    {"外网", "outer", "外网地址测试结果", "外网:", "外网高ping值列表", "外网超时/丢包列表",
+     "网址高ping值列表", "网址超时/丢包列表"},
 }};
 
 inline constexpr const TargetTexts& TextsOf(ProbeTarget target) {

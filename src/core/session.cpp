@@ -1,31 +1,10 @@
 #include "core/session.h"
 
-#include <algorithm>
-
 #include "platform/clock.h"
 #include "platform/fs.h"
-#include "platform/time_format.h"
-#include "util/conversions.h"
 #include "util/text_ops.h"
 
 namespace qv {
-namespace {
-
-inline constexpr int32_t kMinPacketSize = 32;
-inline constexpr int32_t kMaxPacketSize = 1024;
-
-void ShowEmptyTarget(SessionView& view, ProbeTarget target) {
-  for (int32_t b = 1; b <= 8; ++b) view.setBucketCount(target, LatencyBucket{b}, "0");
-  view.setAnalysis(target, "");
-  view.clearLog(target);
-  view.setCaption(target, BaseCaption(target));
-}
-
-}  // namespace
-
-int32_t PacketSizeFromText(std::string_view text) {
-  return std::clamp(TextToInt(text), kMinPacketSize, kMaxPacketSize);
-}
 
 Session::Session(SessionView& view, SessionServices services)
     : view_(view), services_(std::move(services)) {
@@ -41,25 +20,33 @@ StartResult Session::Start(const SessionSettings& settings) {
   // Checked before anything changes, so a refused start leaves the last session's results.
   std::string gateway = TrimText(settings.gatewayAddress);
   if (gateway.empty()) return StartResult::EmptyGateway;
-  if (running_) Stop();
+  Stop();
 
+  const uint64_t generation = ++generation_;
   for (ProbeTarget target : kProbeTargets) {
-    ShowEmptyTarget(view_, target);
-    episodes_[Index(target)].Reset();
+    view_.ClearTarget(target);
+    TargetEpisodes& episodes = episodes_[Index(target)];
+    episodes.Reset();
+    {
+      std::lock_guard guard(episodes.lock);
+      episodes.rules = settings.rules[Index(target)];
+    }
     packetSizes_[Index(target)] = PacketSizeFromText(settings.packetSizeText[Index(target)]);
   }
   addresses_ = {std::move(gateway), settings.outerAddress};
   finishedWorkers_ = 0;
+  workersEnded_.Reset();
   stop_.Reset();
-  logs_.files = {};
+  logs_ = {};
   if (settings.logging) OpenLogs(settings);
 
-  view_.appendLog(ProbeTarget::Gateway, kFlowStartLine);
-  view_.appendLog(ProbeTarget::Outer, kFlowStartLine);
-  for (ProbeTarget target : kProbeTargets) {
-    workers_[Index(target)] = std::jthread([this, target] { RunProbeWorker(target); });
-  }
+  view_.AppendLog(ProbeTarget::Gateway, kFlowStartLine);
+  view_.AppendLog(ProbeTarget::Outer, kFlowStartLine);
   running_ = true;
+  for (ProbeTarget target : kProbeTargets) {
+    workers_[Index(target)] =
+        std::jthread([this, target, generation] { RunProbeWorker(target, generation); });
+  }
   return StartResult::Started;
 }
 
@@ -68,24 +55,35 @@ void Session::OpenLogs(const SessionSettings& settings) {
   OpenTargetLogs(logs_, ProbeTarget::Gateway, LogKind::ResultAndFlow);
   OpenTargetLogs(logs_, ProbeTarget::Outer, LogKind::ResultAndFlow);
   for (ProbeTarget target : kProbeTargets) {
-    if (settings.recordHighPing[Index(target)]) {
-      OpenTargetLogs(logs_, target, LogKind::HighPingRecord);
-    }
-    if (settings.recordTimeout[Index(target)]) {
-      OpenTargetLogs(logs_, target, LogKind::TimeoutRecord);
-    }
+    const RecordingRules& rules = settings.rules[Index(target)];
+    if (rules.recordHighPing) OpenTargetLogs(logs_, target, LogKind::HighPingRecord);
+    if (rules.recordTimeout) OpenTargetLogs(logs_, target, LogKind::TimeoutRecord);
   }
+}
+
+void Session::RequestStop() { stop_.Request(); }
+
+bool Session::WorkersEnded() const { return finishedWorkers_.load() == 2; }
+
+void Session::WaitForWorkers() {
+  std::unique_lock lock(finishedMutex_);
+  finishedCv_.wait(lock, [this] { return finishedWorkers_.load() == 2; });
 }
 
 void Session::Stop() {
   if (!running_) return;
-  stop_.Request();
-  // A worker waiting for a reply ends when its probe returns: at most the probe's time-out.
+  RequestStop();
+  FinishStop();
+}
+
+void Session::FinishStop() {
+  if (!running_) return;
+  WaitForWorkers();  // returns at once after WorkersEnded
   for (auto& worker : workers_) {
     if (worker.joinable()) worker.join();
   }
-  view_.appendLog(ProbeTarget::Outer, "\r\n" + std::string(kStopLine));
-  view_.appendLog(ProbeTarget::Gateway, "\r\n" + std::string(kStopLine));
+  view_.AppendLog(ProbeTarget::Outer, "\r\n" + std::string(kStopLine));
+  view_.AppendLog(ProbeTarget::Gateway, "\r\n" + std::string(kStopLine));
   for (ProbeTarget target : kProbeTargets) {
     TargetLogFiles& files = logs_.Of(target);
     CloseFile(files.result);
@@ -107,13 +105,44 @@ void Session::CloseRecords(ProbeTarget target) {
       if (file) AppendLine(file, EpisodeLine(closed.episode));
     }
     CloseFile(file);
-    if (state.Count(kind) > 0) view_.enableRecordButton(target, kind);
+    if (state.Count(kind) > 0) view_.EnableRecordButton(target, kind);
   }
 }
 
-void Session::WaitForWorkers() {
-  std::unique_lock lock(finishedMutex_);
-  finishedCv_.wait(lock, [this] { return finishedWorkers_ == 2; });
+void Session::MarkWorkerFinished() {
+  bool last = false;
+  {
+    std::lock_guard guard(finishedMutex_);
+    last = ++finishedWorkers_ == 2;
+    if (last) workersEnded_.Set();
+  }
+  finishedCv_.notify_all();
+  if (last) view_.WorkersEnded();
+}
+
+void Session::SetRecording(ProbeTarget target, EpisodeKind kind, bool on) {
+  TargetEpisodes& state = episodes_[Index(target)];
+  std::lock_guard guard(state.lock);
+  (kind == EpisodeKind::HighPing ? state.rules.recordHighPing : state.rules.recordTimeout) = on;
+  state.open[Index(kind)] = false;
+}
+
+void Session::SetThreshold(ProbeTarget target, int32_t thresholdMs) {
+  TargetEpisodes& state = episodes_[Index(target)];
+  std::lock_guard guard(state.lock);
+  state.rules.thresholdMs = thresholdMs;
+}
+
+void Session::SetIgnoreCount(ProbeTarget target, EpisodeKind kind, int32_t count) {
+  TargetEpisodes& state = episodes_[Index(target)];
+  std::lock_guard guard(state.lock);
+  (kind == EpisodeKind::HighPing ? state.rules.highPingIgnore : state.rules.timeoutIgnore) = count;
+}
+
+RecordingRules Session::Rules(ProbeTarget target) {
+  TargetEpisodes& state = episodes_[Index(target)];
+  std::lock_guard guard(state.lock);
+  return state.rules;
 }
 
 std::vector<FluctuationEpisode> Session::Episodes(ProbeTarget target, EpisodeKind kind) {
@@ -122,14 +151,6 @@ std::vector<FluctuationEpisode> Session::Episodes(ProbeTarget target, EpisodeKin
 
 RecordListContent Session::RecordList(ProbeTarget target, EpisodeKind kind) {
   return RecordListLines(episodes_[Index(target)], kind);
-}
-
-void Session::MarkWorkerFinished() {
-  {
-    std::lock_guard guard(finishedMutex_);
-    ++finishedWorkers_;
-  }
-  finishedCv_.notify_all();
 }
 
 }  // namespace qv

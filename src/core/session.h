@@ -107,7 +107,7 @@ class Session {
   bool running_ = false;  // the front end's thread only
   std::atomic<uint64_t> generation_{0};
   StopSignal stop_;
-  WakeEvent workersEnded_;           // set when both workers of the session have ended
+  WakeEvent workersEnded_;  // set when both workers of the session have ended
   std::atomic<int32_t> finishedWorkers_{0};
   std::mutex finishedMutex_;
   std::condition_variable finishedCv_;

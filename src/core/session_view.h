@@ -28,14 +28,14 @@ namespace qv {
 struct ProbeUpdate {
   uint64_t generation = 0;  // of the session that probed; compare with Session::generation()
   ProbeTarget target = ProbeTarget::Gateway;
-  int32_t latencyMs = -1;   // -1: the probe failed
+  int32_t latencyMs = -1;  // -1: the probe failed
   LatencyBucket bucket = LatencyBucket::Bucket5000;
   std::string bucketCount;  // the new text of that bucket's count box
   LatencyColour colour = LatencyColour::Failure;
-  std::string floatLabel;   // "  IP:23ms"
-  std::string analysis;     // the summary, two lines
-  std::string caption;      // the panel caption with the average
-  std::string logText;      // CR LF and the log line, for the end of the log box
+  std::string floatLabel;  // "  IP:23ms"
+  std::string analysis;    // the summary, two lines
+  std::string caption;     // the panel caption with the average
+  std::string logText;     // CR LF and the log line, for the end of the log box
   std::array<bool, 2> enableRecordButtons = {false, false};  // by EpisodeKind: one closed
 };
 

@@ -54,14 +54,17 @@ RecordingRules MainSettings::Rules(ProbeTarget target) const {
 
 MainSettings LoadMainSettings(const SettingsStore& store) {
   MainSettings s;
-  s.gatewayAddress = store.ReadSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), "");
+  s.gatewayAddress =
+      store.ReadSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), "");
   s.outerAddress = store.ReadSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), "0");
   if (s.outerAddress == "0") s.outerAddress = kDefaultOuterHosts[0];
   for (ProbeTarget target : kProbeTargets) {
     const size_t i = Index(target);
     s.thresholdText[i] = store.ReadSetting(SettingKey(target, TargetSetting::Threshold), "500");
-    s.highPingIgnore[i] = IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::HighPingIgnore), "0"));
-    s.timeoutIgnore[i] = IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::TimeoutIgnore), "0"));
+    s.highPingIgnore[i] =
+        IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::HighPingIgnore), "0"));
+    s.timeoutIgnore[i] =
+        IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::TimeoutIgnore), "0"));
     s.recordHighPing[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordHighPing));
     s.recordTimeout[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordTimeout));
   }

@@ -34,11 +34,9 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 // A gateway reply of 600 ms then one of 20 ms: one high-ping episode of 1020 - 20 + 600 ms.
 TEST(TerminalView, PlainLinesAndTheFinalReport) {
   test::TempDir dir;
-  MainSettings settings;
-  settings.recordHighPing = {true, false};
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  TerminalView view(out, ViewMode::Plain, false, settings, {"gw", "ww"});
+  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
   test::ScriptedNetwork net;
   net.script = {{{600, 20}, {}}};
   SessionServices services = net.services(dir.path());
@@ -47,6 +45,7 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
   SessionSettings start;
   start.gatewayAddress = "gw";
   start.outerAddress = "ww";
+  start.rules[Index(ProbeTarget::Gateway)].recordHighPing = true;
   ASSERT_EQ(session.Start(start), StartResult::Started);
   session.WaitForWorkers();
   session.Stop();
@@ -79,11 +78,11 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
 }
 
 TEST(ColourCode, FollowsTheFloatingLabelColours) {
-  EXPECT_EQ(ColourCode(0), "\x1b[97;40m");
-  EXPECT_EQ(ColourCode(1), "\x1b[30;102m");
-  EXPECT_EQ(ColourCode(2), "\x1b[30;106m");
-  EXPECT_EQ(ColourCode(3), "\x1b[30;103m");
-  EXPECT_EQ(ColourCode(4), "\x1b[97;41m");
+  EXPECT_EQ(ColourCode(LatencyColour::Failure), "\x1b[97;40m");
+  EXPECT_EQ(ColourCode(LatencyColour::Fast), "\x1b[30;102m");
+  EXPECT_EQ(ColourCode(LatencyColour::Medium), "\x1b[30;106m");
+  EXPECT_EQ(ColourCode(LatencyColour::Slowish), "\x1b[30;103m");
+  EXPECT_EQ(ColourCode(LatencyColour::Slow), "\x1b[97;41m");
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ struct Recording {
 void Replay(const RecordingRules& rules, const std::vector<Step>& steps, Recording& out) {
   int64_t ticks = 1'000'000;  // an uptime of 0.1 s: never 0, which marks a closed record
   int32_t opened = 0;
+  out.state.rules = rules;
   const EpisodeClock clock{[&] { return ticks; },
                            [&] { return "2020-03-05 09:07:0" + std::to_string(opened++); }};
   for (size_t i = 0; i < steps.size(); ++i) {
     ticks += int64_t{steps[i].afterMs} * 10000;
-    for (const ClosedEpisode& c : RecordEpisodes(out.state, rules, steps[i].latencyMs, clock)) {
+    for (const ClosedEpisode& c : RecordEpisodes(out.state, steps[i].latencyMs, clock)) {
       out.closed.push_back({i, c.kind, c.episode.durationMs});
     }
   }

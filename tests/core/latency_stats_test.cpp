@@ -14,8 +14,8 @@ struct ClassCase {
 };
 
 TEST(ClassifyLatency, UpperMarksAreInclusive) {
-  constexpr auto C0 = LatencyColour::Failure, C1 = LatencyColour::Fast,
-                 C2 = LatencyColour::Medium, C3 = LatencyColour::Slowish, C4 = LatencyColour::Slow;
+  constexpr auto C0 = LatencyColour::Failure, C1 = LatencyColour::Fast, C2 = LatencyColour::Medium,
+                 C3 = LatencyColour::Slowish, C4 = LatencyColour::Slow;
   const ClassCase cases[] = {
       {0, LatencyBucket::Bucket80, C1},      {80, LatencyBucket::Bucket80, C1},
       {81, LatencyBucket::Bucket160, C2},    {160, LatencyBucket::Bucket160, C2},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,60 +17,50 @@ namespace qv::test {
 // Records what the workers show, per target, in the order they showed it.
 class RecordingView : public SessionView {
  public:
-  void setBucketCount(ProbeTarget t, LatencyBucket b, std::string_view count) override {
+  void ShowProbe(ProbeUpdate u) override {
     std::lock_guard guard(mutex_);
-    at(t).counts[static_cast<size_t>(b) - 1] = count;
+    Shown& t = at(u.target);
+    t.counts[static_cast<size_t>(u.bucket) - 1] = u.bucketCount;
+    t.floatLabel = u.floatLabel;
+    t.floatColour = u.colour;
+    t.analysis = u.analysis;
+    t.caption = u.caption;
+    t.log += u.logText;
+    for (EpisodeKind kind : kEpisodeKinds) {
+      if (u.enableRecordButtons[Index(kind)]) t.recordButtons[Index(kind)] = true;
+    }
+    t.updates.push_back(std::move(u));
   }
-  void setFloatLabel(ProbeTarget t, LatencyColour colour, std::string_view text) override {
+  void ClearTarget(ProbeTarget t) override {
     std::lock_guard guard(mutex_);
-    at(t).floatLabel = text;
-    at(t).floatColour = colour;
+    at(t) = Shown{};
+    at(t).caption = TextsOf(t).baseCaption;
   }
-  void setAnalysis(ProbeTarget t, std::string_view summary) override {
-    std::lock_guard guard(mutex_);
-    at(t).analysis = summary;
-  }
-  void setCaption(ProbeTarget t, std::string_view caption) override {
-    std::lock_guard guard(mutex_);
-    at(t).caption = caption;
-  }
-  void appendLog(ProbeTarget t, std::string_view text) override {
+  void AppendLog(ProbeTarget t, std::string_view text) override {
     std::lock_guard guard(mutex_);
     at(t).log += text;
   }
-  void clearLog(ProbeTarget t) override {
-    std::lock_guard guard(mutex_);
-    at(t).log.clear();
-  }
-  void enableRecordButton(ProbeTarget t, EpisodeKind kind) override {
+  void EnableRecordButton(ProbeTarget t, EpisodeKind kind) override {
     std::lock_guard guard(mutex_);
     at(t).recordButtons[Index(kind)] = true;
   }
-  RecordingRules recordingRules(ProbeTarget t) override {
-    std::lock_guard guard(mutex_);
-    return rules[Index(t)];
-  }
 
   struct Shown {
-    BucketCounts counts{};
+    BucketCounts counts = ZeroBucketCounts();
     std::string floatLabel, analysis, caption, log;
-    LatencyColour floatColour = -1;
+    std::optional<LatencyColour> floatColour;
     std::array<bool, 2> recordButtons = {false, false};
+    std::vector<ProbeUpdate> updates;
   };
   Shown shown(ProbeTarget t) {
     std::lock_guard guard(mutex_);
     return at(t);
-  }
-  void setRules(ProbeTarget t, RecordingRules r) {
-    std::lock_guard guard(mutex_);
-    rules[Index(t)] = r;
   }
 
  private:
   Shown& at(ProbeTarget t) { return targets_[Index(t)]; }
   std::mutex mutex_;
   std::array<Shown, 2> targets_;
-  std::array<RecordingRules, 2> rules;
 };
 
 // Answers each target's probes from a script of latencies (-1 = timed out; 1 ms once the
@@ -85,8 +76,8 @@ class ScriptedNetwork {
 
   SessionServices services(const std::string& programDirectory) {
     SessionServices s;
-    s.prober = [this](std::string& target, std::string_view payload, EchoReply& reply,
-                      std::string&, const WakeEvent&) { return answer(target, payload, reply); };
+    s.prober = [this](std::string& target, std::string_view payload, EchoReply& reply, std::string&,
+                      const WakeEvent&) { return answer(target, payload, reply); };
     s.uptimeTicks = [this] { return ticks_.load(); };
     s.now = [] { return FromCalendarFields({2020, 3, 5, 4, 9, 7, 3}); };
     s.pause = std::chrono::milliseconds(1);

@@ -18,11 +18,12 @@ using test::RecordingView;
 using test::ScriptedNetwork;
 using test::TempDir;
 
-SessionSettings Settings(bool logging) {
+SessionSettings Settings(bool logging, RecordingRules gateway = {}, RecordingRules outer = {}) {
   SessionSettings s;
   s.gatewayAddress = " gw ";  // the gateway address is trimmed
   s.outerAddress = "ww";
   s.logging = logging;
+  s.rules = {gateway, outer};
   return s;
 }
 
@@ -42,17 +43,12 @@ const char* const kStamp = "2020-03-05 09:07:03    ";
 TEST(Session, ThreeProbesLeaveTheirFilesAndLogLines) {
   TempDir dir;
   RecordingView view;
-  view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
-  view.setRules(ProbeTarget::Outer, {false, 500, 0, true, 0});
   ScriptedNetwork net;
   net.script = {{{23, -1, 120}, {5, 5, 5}}};
   SessionServices services = net.services(dir.path());
   services.probeLimit = 3;
   Session session(view, services);
-  SessionSettings settings = Settings(true);
-  settings.recordHighPing = {true, false};
-  settings.recordTimeout = {false, true};
-  RunSession(session, settings);
+  RunSession(session, Settings(true, {true, 500, 0, false, 0}, {false, 500, 0, true, 0}));
 
   EXPECT_EQ(session.logDirectory(), JoinPath(JoinPath(dir.path(), "log"), "20200305090703"));
   EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "1.流水记录.txt"),
@@ -77,7 +73,7 @@ TEST(Session, ThreeProbesLeaveTheirFilesAndLogLines) {
   EXPECT_EQ(gw.counts, (BucketCounts{"1", "1", "0", "0", "0", "0", "0", "1"}));
   EXPECT_EQ(gw.caption, "IP地址测试结果   平均速度：55ms");  // the failure counts as 23
   EXPECT_EQ(gw.floatLabel, "  IP:120ms");
-  EXPECT_EQ(gw.floatColour, 2);
+  EXPECT_EQ(gw.floatColour, LatencyColour::Medium);
   EXPECT_EQ(gw.recordButtons, (std::array<bool, 2>{false, false}));
 }
 
@@ -167,15 +163,12 @@ TEST(Session, StopClosesOpenEpisodesWithOrWithoutRecordFiles) {
   for (bool logging : {true, false}) {
     TempDir dir;
     RecordingView view;
-    view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
     ScriptedNetwork net;
     net.script = {{{20, 600, 700}, {}}};
     SessionServices services = net.services(dir.path());
     services.probeLimit = 3;
     Session session(view, services);
-    SessionSettings settings = Settings(logging);
-    settings.recordHighPing = {true, false};
-    ASSERT_EQ(session.Start(settings), StartResult::Started);
+    ASSERT_EQ(session.Start(Settings(logging, {true, 500, 0, false, 0})), StartResult::Started);
     session.WaitForWorkers();
     net.advanceMs(2345);  // the time from the last probe to the stop
     session.Stop();
@@ -195,15 +188,12 @@ TEST(Session, StopClosesOpenEpisodesWithOrWithoutRecordFiles) {
 TEST(Session, ClosedEpisodesEnableTheirButtonAndGetALine) {
   TempDir dir;
   RecordingView view;
-  view.setRules(ProbeTarget::Gateway, {false, 500, 0, true, 1});
   ScriptedNetwork net;
   net.script = {{{-1, 30, 30, 5}, {}}};
   SessionServices services = net.services(dir.path());
   services.probeLimit = 4;
   Session session(view, services);
-  SessionSettings settings = Settings(true);
-  settings.recordTimeout = {true, false};
-  RunSession(session, settings);
+  RunSession(session, Settings(true, {false, 500, 0, true, 1}));
   // Opened after the failure (5000 + 1000 ms), closed by the second 30 ms reply.
   const int32_t duration = (30 + 1000) * 2 - 30 + 5000;
   EXPECT_EQ(session.Episodes(ProbeTarget::Gateway, EpisodeKind::Timeout)[0].durationMs, duration);
@@ -216,13 +206,12 @@ TEST(Session, ClosedEpisodesEnableTheirButtonAndGetALine) {
 TEST(Session, ABlankGatewayIsRefusedAndChangesNothing) {
   TempDir dir;
   RecordingView view;
-  view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
   ScriptedNetwork net;
   net.script = {{{900}, {}}};
   SessionServices services = net.services(dir.path());
   services.probeLimit = 1;
   Session session(view, services);
-  RunSession(session, Settings(true));
+  RunSession(session, Settings(true, {true, 500, 0, false, 0}));
   const RecordingView::Shown before = view.shown(ProbeTarget::Gateway);
 
   SessionSettings blank = Settings(true);
@@ -238,16 +227,15 @@ TEST(Session, ABlankGatewayIsRefusedAndChangesNothing) {
 TEST(Session, ANewSessionStartsFromNothing) {
   TempDir dir;
   RecordingView view;
-  view.setRules(ProbeTarget::Gateway, {true, 500, 0, false, 0});
   ScriptedNetwork net;
   net.script = {{{900, 900, 10, 10}, {}}};
   SessionServices services = net.services(dir.path());
   services.probeLimit = 2;
   Session session(view, services);
-  RunSession(session, Settings(false));
+  RunSession(session, Settings(false, {true, 500, 0, false, 0}));
   ASSERT_EQ(session.Episodes(ProbeTarget::Gateway, EpisodeKind::HighPing).size(), 1u);
 
-  RunSession(session, Settings(false));
+  RunSession(session, Settings(false, {true, 500, 0, false, 0}));
   const RecordingView::Shown gw = view.shown(ProbeTarget::Gateway);
   EXPECT_EQ(gw.counts, (BucketCounts{"2", "0", "0", "0", "0", "0", "0", "0"}));
   EXPECT_EQ(gw.log, "开始进行测试...\r\n" + std::string(kStamp) + "响应时间：10ms\r\n" + kStamp +

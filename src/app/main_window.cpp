@@ -1,0 +1,155 @@
+#include "app/main_window.h"
+
+#include <windowsx.h>
+
+#include "app/control_ids.h"
+#include "app/resource_ids.h"
+#include "app/win_text.h"
+
+namespace qv::app {
+
+MainWindow::MainWindow(std::string settingsPath)
+    : settingsPath_(std::move(settingsPath)),
+      store_(settingsPath_),
+      session_(std::make_unique<Session>(*this)) {}
+
+MainWindow::~MainWindow() {
+  // A session still running here (the window failed to close normally) ends before the view
+  // it reports to goes away.
+  if (session_ && session_->IsRunning()) session_->Stop();
+  queue_.Destroy();
+  session_.reset();
+  if (font_) DeleteObject(font_);
+  if (bigFont_) DeleteObject(bigFont_);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int show) {
+  iconLarge_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QV_IDI_PROGRAM), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QV_IDI_PROGRAM), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.hIcon = iconLarge_;
+  wc.hIconSm = iconSmall_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kMainWindowClass;
+  if (!RegisterClassExW(&wc)) return false;
+
+  HDC screen = GetDC(nullptr);
+  dpi_ = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  if (dpi_ == 0) dpi_ = 96;
+
+  int width = Scale(kMainWindowWidth), height = Scale(kMainWindowHeight);
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int x = work.left + (work.right - work.left - width) / 2;
+  int y = work.top + (work.bottom - work.top - height) / 2;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  HWND window = CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, x, y, width, height,
+                                nullptr, nullptr, instance, this);
+  if (!window) return false;
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      for (LogBox& box : logs_) {
+        if (box.hwnd() && item->hwndItem == box.hwnd()) {
+          box.Draw(*item);
+          return TRUE;
+        }
+      }
+      break;
+    }
+    case WM_CTLCOLORLISTBOX:
+      for (LogBox& box : logs_) {
+        if (box.hwnd() && reinterpret_cast<HWND>(lParam) == box.hwnd()) {
+          SetBkColor(reinterpret_cast<HDC>(wParam), kLogBackColour);
+          SetTextColor(reinterpret_cast<HDC>(wParam), kLogTextColour);
+          return reinterpret_cast<LRESULT>(box.Background());
+        }
+      }
+      break;
+    case WM_TIMER:
+      OnTimer(wParam);
+      return 0;
+    case kMsgTray:
+      OnTrayEvent(lParam);
+      return 0;
+    case kMsgGatewayChosen:
+      OnGatewayChosen(static_cast<int>(wParam));
+      return 0;
+    case WM_SIZE:
+      OnSizeChanged(wParam);
+      break;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_ENDSESSION:
+      // Windows is ending: the session's stop lines and files must still be written.
+      if (wParam && session_->IsRunning() && !stopping_) StopSession();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+  }
+  if (taskbarCreated_ != 0 && message == taskbarCreated_) {
+    tray_.ShowAgain();
+    return 0;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+HWND MainWindow::PanelItem(ProbeTarget target, int offset) const {
+  return Item(PanelId(static_cast<int>(Index(target)), offset));
+}
+
+bool MainWindow::IsChecked(int id) const {
+  return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::SetChecked(int id, bool checked) {
+  SendMessageW(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void MainWindow::Enable(int id, bool on) { EnableWindow(Item(id), on ? TRUE : FALSE); }
+
+bool MainWindow::Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+
+int MainWindow::Scale(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
+
+}  // namespace qv::app

@@ -1,0 +1,104 @@
+// The main window: the function area, the two result panels and the log boxes; the settings
+// it loads and stores; the start and stop of a session; the notification icon. It is also the
+// session's view: workers' updates arrive through a UI queue and are applied here whole.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/log_box.h"
+#include "app/main_layout.h"
+#include "app/tray_icon.h"
+#include "app/ui_queue.h"
+#include "core/session.h"
+#include "core/session_view.h"
+#include "core/settings_store.h"
+
+namespace qv::app {
+
+class MainWindow final : public SessionView {
+ public:
+  explicit MainWindow(std::string settingsPath);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates, centres and shows the window; its creation fills and loads the controls.
+  bool Create(HINSTANCE instance, int show);
+  HWND hwnd() const { return window_; }
+
+  // SessionView: ShowProbe from the workers, the rest from this window's thread.
+  void ShowProbe(ProbeUpdate update) override;
+  void ClearTarget(ProbeTarget target) override;
+  void AppendLog(ProbeTarget target, std::string_view text) override;
+  void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Creation (main_window_create.cpp).
+  void OnCreate();
+  void CreateFonts();
+  void CreateControls();
+  HWND CreateControl(const ControlSpec& spec);
+  void FillLists();
+  void ArrangeZOrder();
+
+  // Settings and the controls' own events (main_window_settings.cpp).
+  void LoadSettings();
+  void OnCommand(int id, int code);
+  bool OnStoreCommand(int id, int code);
+  void OnGatewayChosen(int index);
+  void OnRecordCheckClicked(ProbeTarget target, EpisodeKind kind);
+  void OnThresholdLostFocus(ProbeTarget target);
+  void OnIgnoreChosen(ProbeTarget target, EpisodeKind kind);
+
+  // The session (main_window_session.cpp).
+  void StartSession();
+  void StopSession();
+  SessionSettings ReadSessionSettings() const;
+  void LockForSession(bool logging);
+  void UnlockAfterSession();
+  void DrainUpdates();
+  void ApplyUpdate(ProbeUpdate& update);
+
+  // Tray, minimising and closing (main_window_tray.cpp).
+  void OnTrayEvent(LPARAM event);
+  void RestoreFromTray();
+  void OnSizeChanged(WPARAM kind);
+  void OnClose();
+  void OnDestroy();
+  void OnTimer(UINT_PTR id);
+
+  HWND Item(int id) const { return GetDlgItem(window_, id); }
+  HWND PanelItem(ProbeTarget target, int offset) const;
+  bool IsChecked(int id) const;
+  void SetChecked(int id, bool checked);
+  void Enable(int id, bool on);
+  bool Enabled(int id) const;
+  int Scale(int pixels) const;
+
+  std::string settingsPath_;
+  SettingsStore store_;
+  HWND window_ = nullptr;
+  HICON iconLarge_ = nullptr;
+  HICON iconSmall_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT bigFont_ = nullptr;
+  UINT dpi_ = 96;
+  UINT taskbarCreated_ = 0;
+  UiQueue queue_;
+  std::array<LogBox, 2> logs_;
+  TrayIcon tray_;
+  std::unique_ptr<Session> session_;
+  bool loading_ = false;
+  bool stopping_ = false;
+  bool closeAfterStop_ = false;
+};
+
+}  // namespace qv::app

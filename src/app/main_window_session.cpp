@@ -1,0 +1,159 @@
+// Start and stop of a session from the main window, and the session's view: updates from
+// the workers come through the UI queue and are applied here, whole and in order.
+#include "app/control_ids.h"
+#include "app/main_window.h"
+#include "app/pumped_wait.h"
+#include "app/tool_hooks.h"
+#include "app/win_text.h"
+#include "util/text_ops.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kRecordButtons[] = {kOffBtnPing, kOffBtnTimeout};
+constexpr int kRecordChecks[] = {kOffCheckPing, kOffCheckTimeout};
+
+int RecordButtonOffset(EpisodeKind kind) {
+  return kind == EpisodeKind::HighPing ? kOffBtnPing : kOffBtnTimeout;
+}
+
+}  // namespace
+
+SessionSettings MainWindow::ReadSessionSettings() const {
+  SessionSettings settings;
+  settings.gatewayAddress = ControlText(Item(kIdComboGateway));
+  settings.outerAddress = ControlText(Item(kIdComboOuter));
+  settings.logging = IsChecked(kIdCheckLog);
+  settings.packetSizeText = {ControlText(Item(kIdEditGatewaySize)),
+                             ControlText(Item(kIdEditOuterSize))};
+  for (ProbeTarget target : kProbeTargets) {
+    int t = static_cast<int>(Index(target));
+    RecordingRules& rules = settings.rules[Index(target)];
+    rules.recordHighPing = IsChecked(PanelId(t, kOffCheckPing));
+    rules.recordTimeout = IsChecked(PanelId(t, kOffCheckTimeout));
+    rules.thresholdMs = ThresholdFromText(ControlText(PanelItem(target, kOffEditThreshold)));
+    auto ignore = [&](int offset) {
+      LRESULT index = SendMessageW(PanelItem(target, offset), CB_GETCURSEL, 0, 0);
+      return index < 0 ? 0 : static_cast<int32_t>(index);
+    };
+    rules.highPingIgnore = ignore(kOffComboPing);
+    rules.timeoutIgnore = ignore(kOffComboTimeout);
+  }
+  return settings;
+}
+
+// A start refused for an empty gateway address changes nothing: the address is checked
+// before any control or any session state is touched.
+void MainWindow::StartSession() {
+  SessionSettings settings = ReadSessionSettings();
+  if (TrimText(settings.gatewayAddress).empty()) {
+    ShowMessage(kEmptyGatewayMessage, 0, "温馨提示：");
+    return;
+  }
+  for (ProbeTarget target : kProbeTargets) {
+    for (int offset : kRecordButtons) EnableWindow(PanelItem(target, offset), FALSE);
+  }
+  Enable(kIdCheckLog, false);
+  Enable(kIdEditGatewaySize, false);
+  Enable(kIdEditOuterSize, false);
+  // The session clears the panels and log boxes (ClearTarget), writes the start lines and
+  // starts the workers.
+  if (session_->Start(settings) != StartResult::Started) {
+    UnlockAfterSession();
+    ShowMessage(kEmptyGatewayMessage, 0, "温馨提示：");
+    return;
+  }
+  LockForSession(settings.logging);
+  tray_.Show(window_, iconSmall_);
+}
+
+void MainWindow::LockForSession(bool logging) {
+  for (ProbeTarget target : kProbeTargets) {
+    for (int offset : kRecordChecks) {
+      int id = PanelId(static_cast<int>(Index(target)), offset);
+      // A checked box stays as it is for the session; with logging on every box does, since
+      // the record files were opened (or not) at the start.
+      Enable(id, !(logging || IsChecked(id)));
+    }
+  }
+  Enable(kIdComboGateway, false);
+  Enable(kIdComboOuter, false);
+  Enable(kIdBtnStart, false);
+  Enable(kIdBtnStop, true);
+  Enable(kIdBtnWindow, true);
+}
+
+void MainWindow::UnlockAfterSession() {
+  for (int id : {kIdComboGateway, kIdComboOuter, kIdBtnStart, kIdCheckLog, kIdEditGatewaySize,
+                 kIdEditOuterSize}) {
+    Enable(id, true);
+  }
+  for (ProbeTarget target : kProbeTargets) {
+    for (int offset : kRecordChecks) EnableWindow(PanelItem(target, offset), TRUE);
+  }
+}
+
+void MainWindow::StopSession() {
+  if (stopping_ || !session_->IsRunning()) return;
+  stopping_ = true;
+  Enable(kIdBtnStop, false);
+  Enable(kIdBtnWindow, false);
+  session_->RequestStop();
+  if (FloatWindowExists()) CloseFloatWindow();
+  // The window stays responsive while a worker finishes its probe (at most its time-out).
+  HANDLE ended = reinterpret_cast<HANDLE>(session_->WorkersEndedEvent().native());
+  while (!session_->WorkersEnded()) PumpedWait(1000, 0, ended);
+  DrainUpdates();  // every probe line before the stop lines
+  session_->FinishStop();
+  for (LogBox& box : logs_) box.Flush();
+  UnlockAfterSession();
+  tray_.Remove();
+  stopping_ = false;
+  if (closeAfterStop_ && window_) DestroyWindow(window_);
+}
+
+void MainWindow::DrainUpdates() {
+  queue_.Drain(session_->generation(), [this](ProbeUpdate& update) { ApplyUpdate(update); });
+}
+
+void MainWindow::ApplyUpdate(ProbeUpdate& update) {
+  ProbeTarget target = update.target;
+  int bucket = static_cast<int>(update.bucket) - 1;
+  if (bucket >= 0 && bucket < 8) {
+    SetControlText(PanelItem(target, kOffCount0 + bucket), update.bucketCount);
+  }
+  if (FloatWindowExists()) SetFloatLabel(target, update.floatLabel, update.colour);
+  SetControlText(PanelItem(target, kOffAnalysis), update.analysis);
+  SetControlText(PanelItem(target, kOffGroup), update.caption);
+  logs_[Index(target)].Append(update.logText);
+  for (EpisodeKind kind : kEpisodeKinds) {
+    if (update.enableRecordButtons[Index(kind)]) {
+      EnableWindow(PanelItem(target, RecordButtonOffset(kind)), TRUE);
+    }
+  }
+}
+
+void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }
+
+// The calls from this thread come after whatever the workers queued before them.
+void MainWindow::ClearTarget(ProbeTarget target) {
+  DrainUpdates();
+  for (int bucket = 0; bucket < 8; ++bucket) {
+    SetControlText(PanelItem(target, kOffCount0 + bucket), "0");
+  }
+  SetControlText(PanelItem(target, kOffAnalysis), "");
+  logs_[Index(target)].Clear();
+  SetControlText(PanelItem(target, kOffGroup), TextsOf(target).baseCaption);
+}
+
+void MainWindow::AppendLog(ProbeTarget target, std::string_view text) {
+  DrainUpdates();
+  logs_[Index(target)].Append(text);
+}
+
+void MainWindow::EnableRecordButton(ProbeTarget target, EpisodeKind kind) {
+  DrainUpdates();
+  EnableWindow(PanelItem(target, RecordButtonOffset(kind)), TRUE);
+}
+
+}  // namespace qv::app

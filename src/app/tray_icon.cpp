@@ -1,0 +1,58 @@
+#include "app/tray_icon.h"
+
+#include <shellapi.h>
+
+#include "app/control_ids.h"
+#include "app/win_text.h"
+
+namespace qv::app {
+
+bool TrayIcon::Add() {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner_;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kMsgTray;
+  data.hIcon = icon_;
+  lstrcpynW(data.szTip, L"Quorvane", ARRAYSIZE(data.szTip));
+  return Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void TrayIcon::Show(HWND owner, HICON icon) {
+  owner_ = owner;
+  icon_ = icon;
+  Add();
+  shown_ = true;  // even when the shell is not there yet: TaskbarCreated adds it later
+}
+
+void TrayIcon::ShowAgain() {
+  if (shown_) Add();
+}
+
+void TrayIcon::Remove() {
+  if (!shown_) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner_;
+  data.uID = kTrayIconId;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  shown_ = false;
+}
+
+int TrayIcon::PopUpMenu(HWND owner) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kIdMenuOpen, Wide("[打开]").c_str());
+  AppendMenuW(menu, MF_STRING, kIdMenuExit, Wide("[退出]").c_str());
+  POINT at;
+  GetCursorPos(&at);
+  // The menu closes properly only when its owner is the foreground window.
+  SetForegroundWindow(owner);
+  int chosen =
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x + 3, at.y + 3, 0, owner, nullptr);
+  PostMessageW(owner, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen;
+}
+
+}  // namespace qv::app
