@@ -104,9 +104,10 @@ TEST(SettingsStore, GatewayItemKeepsTheAddressOnly) {
     // An item of the form the adapter scan makes, added here so that the test does not
     // depend on the machine's adapters (and never uses their gateway).
     const std::string item = "[测试网卡 Loopback]127.0.0.1";
-    const LRESULT index = Ask(gateway, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    const int index = AddComboItem(gateway, item);
     ASSERT_GE(index, 0);
-    app.Choose(kIdComboGateway, static_cast<int>(index));
+    EXPECT_EQ(ComboItem(gateway, index), item);
+    app.Choose(kIdComboGateway, index);
     EXPECT_EQ(WaitForText(app, kIdComboGateway, "127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(WaitForIni(dir, "gway_ip", "127.0.0.1"), "127.0.0.1");
 

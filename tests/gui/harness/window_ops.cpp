@@ -4,6 +4,23 @@
 
 namespace qv::gui {
 
+std::wstring Widen(const std::string& text) {
+  const int count =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  const int count = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(count), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), count,
+                      nullptr, nullptr);
+  return text;
+}
+
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerLimitMs,
@@ -39,11 +56,7 @@ void TypeText(HWND box, const std::string& text) {
     Ask(box, WM_CLEAR);
     return;
   }
-  const int count =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-  for (wchar_t c : wide) {
+  for (wchar_t c : Widen(text)) {
     DWORD_PTR ignored;
     SendMessageTimeoutW(box, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, kAnswerLimitMs, &ignored);
   }
@@ -63,13 +76,29 @@ bool FocusThenLeave(HWND to, HWND next) {
 
 int ComboCount(HWND combo) { return static_cast<int>(Ask(combo, CB_GETCOUNT)); }
 
+// The item texts go through the wide messages: Wine passes CB_GETLBTEXT of an ANSI caller
+// to a Unicode combo of another process without converting it.
 std::string ComboItem(HWND combo, int index) {
-  const LRESULT length = Ask(combo, CB_GETLBTEXTLEN, index);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) * 2 + 1, '\0');
-  const LRESULT copied = Ask(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return text;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, index, 0, SMTO_ABORTIFHUNG, kAnswerLimitMs,
+                           &length) ||
+      static_cast<LRESULT>(length) <= 0)
+    return {};
+  std::wstring wide(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()),
+                      SMTO_ABORTIFHUNG, kAnswerLimitMs, &copied);
+  wide.resize(static_cast<LRESULT>(copied) > 0 ? copied : 0);
+  return Narrow(wide);
+}
+
+int AddComboItem(HWND combo, const std::string& text) {
+  const std::wstring wide = Widen(text);
+  DWORD_PTR index = 0;
+  if (!SendMessageTimeoutW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()),
+                           SMTO_ABORTIFHUNG, kAnswerLimitMs, &index))
+    return -1;
+  return static_cast<int>(index);
 }
 
 int ComboSelection(HWND combo) { return static_cast<int>(Ask(combo, CB_GETCURSEL)); }

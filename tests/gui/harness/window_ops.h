@@ -17,6 +17,10 @@ inline constexpr UINT kAnswerLimitMs = 3000;
 // GetWindowText, which does not ask a control of another process.
 std::string TextOf(HWND window);
 
+// GBK <-> UTF-16 in the ANSI code page.
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& wide);
+
 // Sends a message that returns a number, with the time limit; -1 when it got no answer.
 LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -36,6 +40,8 @@ bool FocusThenLeave(HWND to, HWND next);
 int ComboCount(HWND combo);
 std::string ComboItem(HWND combo, int index);
 int ComboSelection(HWND combo);
+// Adds an item to the list; its index or -1.
+int AddComboItem(HWND combo, const std::string& text);
 // Chooses item `index` as a user would, with the notification the parent gets.
 void ChooseComboItem(HWND combo, int index);
 
