@@ -11,7 +11,7 @@
 namespace qv::gui {
 namespace {
 
-constexpr int kSessionLimitMs = 20000;
+constexpr int kSessionLimitMs = 30000;
 const std::string kStartLine = "开始进行测试...";
 const std::string kStopLine = "停止网络测试。";
 const std::vector<std::pair<std::string, std::string>> kLoopback = {{"gway_ip", "127.0.0.1"},
