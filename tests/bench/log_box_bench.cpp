@@ -40,6 +40,32 @@ std::string ProbeLine(size_t n) {
   return "\r\n" + std::string(stamp) + "    响应时间：" + std::to_string(n % 97) + "ms";
 }
 
+// Times kTimedAppends single appends with the timer's work after each.
+void Measure(qv::app::LogBox& logBox) {
+  std::vector<double> append, count, paint;
+  for (int i = 0; i < kTimedAppends; ++i) {
+    const double start = qv::bench::NowMs();
+    logBox.Append(ProbeLine(logBox.lines().LineCount() + 1));
+    const double appended = qv::bench::NowMs();
+    logBox.Flush();  // what the 150 ms timer does, here after every single line
+    const double counted = qv::bench::NowMs();
+    UpdateWindow(logBox.hwnd());
+    const double painted = qv::bench::NowMs();
+    append.push_back(appended - start);
+    count.push_back(counted - appended);
+    paint.push_back(painted - counted);
+    Pump();
+  }
+  const size_t lines = logBox.lines().LineCount();
+  auto report = [&](const char* what, const std::vector<double>& samples) {
+    std::printf("log box at %zu lines: %-28s median %8.4f ms  p99 %8.4f ms   goal <= 1 ms\n", lines,
+                what, qv::bench::Quantile(samples, 0.5), qv::bench::Quantile(samples, 0.99));
+  };
+  report("append (store only)", append);
+  report("timer tick: new count", count);
+  report("timer tick: paint", paint);
+}
+
 }  // namespace
 
 int main() {
@@ -61,32 +87,18 @@ int main() {
     return 1;
   }
   logBox.Append("开始进行测试...");
-  for (size_t n = 1; n < kLines; ++n) logBox.Append(ProbeLine(n));
+  for (size_t n = 1; n < 1000; ++n) logBox.Append(ProbeLine(n));
+  logBox.Flush();
+  Pump();
+  Measure(logBox);  // the same work at a thousand lines, for comparison
+  for (size_t n = logBox.lines().LineCount(); n < kLines; ++n) logBox.Append(ProbeLine(n));
   logBox.Flush();
   UpdateWindow(host);
   Pump();
   const double after = qv::bench::ResidentMb();
   const double textMb = logBox.lines().Text().size() / 1048576.0;
+  Measure(logBox);
 
-  std::vector<double> append, tick;
-  for (int i = 0; i < kTimedAppends; ++i) {
-    const double start = qv::bench::NowMs();
-    logBox.Append(ProbeLine(kLines + i));
-    const double appended = qv::bench::NowMs();
-    logBox.Flush();  // what the 150 ms timer does, here after every single line
-    UpdateWindow(logBox.hwnd());
-    const double painted = qv::bench::NowMs();
-    append.push_back(appended - start);
-    tick.push_back(painted - start);
-    Pump();
-  }
-  std::printf("log box at %zu lines: append median %.4f ms (p99 %.4f)          goal <= 1 ms\n",
-              logBox.lines().LineCount(), qv::bench::Quantile(append, 0.5),
-              qv::bench::Quantile(append, 0.99));
-  std::printf(
-      "log box at %zu lines: append + count + paint median %.3f ms (p99 %.3f)"
-      "   goal <= 1 ms\n",
-      logBox.lines().LineCount(), qv::bench::Quantile(tick, 0.5), qv::bench::Quantile(tick, 0.99));
   std::printf("log box memory: +%.1f MB resident for %.1f MB of text = %.2fx          goal <= 3x\n",
               after - before, textMb, (after - before) / textMb);
   DestroyWindow(host);
