@@ -1,7 +1,9 @@
 # `make`       builds both editions (Linux terminal edition and quorvane.exe)
-# `make run`   builds and runs a short demonstration session against loopback
+# `make run`   builds quorvane.exe and runs it under Wine (on $DISPLAY, or a short loopback
+#              session under Xvfb with a screenshot when there is no display)
+# `make demo`  the terminal edition's demonstration session against loopback
 # `make test`  builds everything and runs every test: native, Windows under Wine, sanitizers
-# `make bench` prints the figures of quorvane.exe under Wine beside their goals
+# `make bench` builds and prints the speed figures beside their references
 # `make screenshots` saves screenshots of quorvane.exe (idle, in a loopback session)
 # Each target first installs what is missing (Debian 12, as root), so a fresh machine needs
 # nothing else.
@@ -9,7 +11,7 @@ SHELL := /bin/bash
 CMAKE_CONFIGURE = cmake --preset $(1) >/dev/null
 CMAKE_BUILD = cmake --build --preset $(1)
 
-.PHONY: all setup native windows asan tsan run test bench screenshots clean
+.PHONY: all setup native windows asan tsan run demo test bench screenshots clean
 
 all: native windows
 
@@ -20,13 +22,16 @@ native windows asan tsan: setup
 	@$(call CMAKE_CONFIGURE,$@)
 	@$(call CMAKE_BUILD,$@)
 
-run: native
+run: windows
+	@./tools/run-gui.sh
+
+demo: native
 	@./tools/demo.sh
 
 test: native windows asan tsan
 	@./tools/run-tests.sh
 
-bench: windows
+bench: native windows
 	@./tools/bench.sh
 
 screenshots: windows

@@ -82,6 +82,24 @@ void LogBox::Flush() {
   shownCount_ = count;
 }
 
+bool LogBox::HandleParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!window_) return false;
+  if (message == WM_DRAWITEM) {
+    auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item->hwndItem != window_) return false;
+    Draw(*item);
+    result = TRUE;
+    return true;
+  }
+  if (message == WM_CTLCOLORLISTBOX && reinterpret_cast<HWND>(lParam) == window_) {
+    SetBkColor(reinterpret_cast<HDC>(wParam), kLogBackColour);
+    SetTextColor(reinterpret_cast<HDC>(wParam), kLogTextColour);
+    result = reinterpret_cast<LRESULT>(brush_);
+    return true;
+  }
+  return false;
+}
+
 void LogBox::Draw(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT rect = item.rcItem;

@@ -32,9 +32,11 @@ class LogBox {
   void Flush();                        // applies the new line count
   const LogLines& lines() const { return lines_; }
 
-  // The parent forwards these.
+  // The parent's window procedure passes its messages here first: the box draws its lines
+  // (WM_DRAWITEM) and colours its background (WM_CTLCOLORLISTBOX). True when handled, with
+  // the parent's answer in `result`.
+  bool HandleParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void Draw(const DRAWITEMSTRUCT& item);
-  HBRUSH Background() const { return brush_; }
 
   std::string SelectedText() const;
   void CopySelection() const;

@@ -78,6 +78,10 @@ LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  for (LogBox& box : logs_) {
+    if (box.HandleParentMessage(message, wParam, lParam, result)) return result;
+  }
   switch (message) {
     case WM_CREATE:
       OnCreate();
@@ -85,25 +89,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      for (LogBox& box : logs_) {
-        if (box.hwnd() && item->hwndItem == box.hwnd()) {
-          box.Draw(*item);
-          return TRUE;
-        }
-      }
-      break;
-    }
-    case WM_CTLCOLORLISTBOX:
-      for (LogBox& box : logs_) {
-        if (box.hwnd() && reinterpret_cast<HWND>(lParam) == box.hwnd()) {
-          SetBkColor(reinterpret_cast<HDC>(wParam), kLogBackColour);
-          SetTextColor(reinterpret_cast<HDC>(wParam), kLogTextColour);
-          return reinterpret_cast<LRESULT>(box.Background());
-        }
-      }
-      break;
     case WM_TIMER:
       OnTimer(wParam);
       return 0;

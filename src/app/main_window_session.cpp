@@ -108,6 +108,11 @@ void MainWindow::StopSession() {
   for (LogBox& box : logs_) box.Flush();
   UnlockAfterSession();
   tray_.Remove();
+  // Minimised to the icon while the stop waited: without the icon only the task bar can lead
+  // back to the window, so it goes there.
+  if (window_ && !IsWindowVisible(window_) && !closeAfterStop_) {
+    ShowWindow(window_, SW_SHOWMINNOACTIVE);
+  }
   stopping_ = false;
   if (closeAfterStop_ && window_) DestroyWindow(window_);
 }

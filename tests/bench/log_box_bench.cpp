@@ -17,13 +17,8 @@ constexpr int kTimedAppends = 300;
 qv::app::LogBox* box = nullptr;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DRAWITEM:
-      box->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_CTLCOLORLISTBOX:
-      return reinterpret_cast<LRESULT>(box->Background());
-  }
+  LRESULT result = 0;
+  if (box && box->HandleParentMessage(message, wParam, lParam, result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -5,6 +5,9 @@
 //   sleep MS        wait
 //   count ID        print the number of lines a log box shows
 //   text ID         print a control's text (UTF-8)
+//   minimise        minimise the main window
+//   tray EVENT      report a mouse message (e.g. 515 = WM_LBUTTONDBLCLK) from the tray icon
+//   state           print "visible" or "hidden", and "enabled"/"disabled" of a few controls
 //   close           close the main window and wait (up to 30 s) until it is gone
 // Exit code 0 when every command succeeded.
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/control_ids.h"
 
@@ -55,6 +59,20 @@ bool Run(int argc, char** argv) {
       WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof(utf8), nullptr, nullptr);
       printf("%s\n", utf8);
       ++i;
+    } else if (!strcmp(command, "minimise")) {
+      PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (!strcmp(command, "tray")) {
+      PostMessageW(MainWindow(), qv::app::kTrayCallbackMessage, qv::app::kTrayIconId,
+                   static_cast<LPARAM>(atoi(value)));
+      ++i;
+    } else if (!strcmp(command, "state")) {
+      HWND main = MainWindow();
+      printf("%s%s", IsWindowVisible(main) ? "visible" : "hidden", IsIconic(main) ? " iconic" : "");
+      for (int id : {qv::app::kIdBtnStart, qv::app::kIdBtnStop, qv::app::kIdCheckLog,
+                     qv::app::kIdEditGatewaySize}) {
+        printf(" %d:%s", id, IsWindowEnabled(GetDlgItem(main, id)) ? "on" : "off");
+      }
+      printf("\n");
     } else if (!strcmp(command, "close")) {
       PostMessageW(MainWindow(), WM_CLOSE, 0, 0);
       if (!WaitUntil([] { return MainWindow() == nullptr; }, 30000)) return false;
