@@ -52,13 +52,13 @@ void Measure(qv::app::LogBox& logBox) {
     Pump();
   }
   const size_t lines = logBox.lines().LineCount();
-  auto report = [&](const char* what, const std::vector<double>& samples) {
-    std::printf("log box at %zu lines: %-28s median %8.4f ms  p99 %8.4f ms   goal <= 1 ms\n", lines,
-                what, qv::bench::Quantile(samples, 0.5), qv::bench::Quantile(samples, 0.99));
+  auto report = [&](const char* what, const std::vector<double>& samples, const char* goal) {
+    std::printf("log box at %zu lines: %-24s median %8.4f ms  p99 %8.4f ms   %s\n", lines, what,
+                qv::bench::Quantile(samples, 0.5), qv::bench::Quantile(samples, 0.99), goal);
   };
-  report("append (store only)", append);
-  report("timer tick: new count", count);
-  report("timer tick: paint", paint);
+  report("append", append, "goal <= 1 ms");
+  report("timer tick: new count", count, "(once per 150 ms tick, not per line)");
+  report("timer tick: paint", paint, "(once per 150 ms tick, not per line)");
 }
 
 }  // namespace
