@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/gateway_candidates.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv::cli {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/subcommands.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv::cli {
 namespace {

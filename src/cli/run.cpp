@@ -7,7 +7,6 @@
 
 #include "cli/final_report.h"
 #include "cli/gateways_command.h"
-#include "cli/icmp_permission.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
@@ -15,7 +14,8 @@
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "platform/fs.h"
-#include "platform/posix/utf8.h"
+#include "platform/icmp.h"
+#include "platform/text_encoding.h"
 #include "util/conversions.h"
 #include "util/text_ops.h"
 
@@ -37,9 +37,10 @@ MainSettings EffectiveSettings(const Options& o, const SettingsStore& store) {
   if (o.gateway) {
     s.gatewayAddress = *o.gateway;
     store.WriteSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), *o.gateway);
-  } else if (TrimText(s.gatewayAddress).empty()) {
-    s.gatewayAddress = GatewayFromAdapters();
   }
+  // Stored as typed, used trimmed (the session's start trims it the same way).
+  s.gatewayAddress = TrimText(s.gatewayAddress);
+  if (!o.gateway && s.gatewayAddress.empty()) s.gatewayAddress = GatewayFromAdapters();
   if (o.outer) {
     s.outerAddress = *o.outer;
     store.WriteSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), *o.outer);
@@ -74,8 +75,7 @@ bool ColourWanted() {
 
 int RunSession(const Options& o, const MainSettings& settings) {
   const bool live = !o.plain && isatty(STDOUT_FILENO);
-  const std::array<std::string, 2> addresses = {TrimText(settings.gatewayAddress),
-                                                settings.outerAddress};
+  const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
   TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   SessionServices services;
   services.programDirectory = o.directory;
@@ -118,10 +118,10 @@ int Run(int argc, char* argv[], const char* version) {
 
   const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
   const MainSettings settings = EffectiveSettings(o, store);
-  if (TrimText(settings.gatewayAddress).empty()) {
+  if (settings.gatewayAddress.empty()) {
     return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
   }
-  if (const std::string problem = IcmpPermissionProblem(); !problem.empty()) {
+  if (const std::string problem = IcmpUnavailableReason(); !problem.empty()) {
     return Fail(problem);
   }
   return RunSession(o, settings);

@@ -12,7 +12,7 @@
 #include "cli/stop_signals.h"
 #include "platform/fs.h"
 #include "platform/posix/child_process.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "speed/speed_result.h"
 #include "speed/speed_runner.h"
 #include "util/conversions.h"

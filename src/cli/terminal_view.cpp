@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "util/text_ops.h"
 
 namespace qv::cli {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/icmp_permission.h"
 #include "cli/stop_signals.h"
 #include "net/trace_route.h"
-#include "platform/posix/utf8.h"
+#include "platform/icmp.h"
+#include "platform/text_encoding.h"
 
 namespace qv::cli {
 namespace {
@@ -127,7 +127,7 @@ int RunTraceCommand(int argc, char* argv[]) {
     return kUsageError;
   }
   if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;
-  if (const std::string problem = IcmpPermissionProblem(); !problem.empty()) {
+  if (const std::string problem = IcmpUnavailableReason(); !problem.empty()) {
     std::fprintf(stderr, "quorvane trace: %s\n", problem.c_str());
     return kUsageError;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/wake_event.h"
@@ -62,6 +63,10 @@ enum class EchoOutcome {
 // wait (kReqTimedOut) or `cancel`. `reply` is written only for Finished.
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply,
                      const WakeEvent* cancel = nullptr);
+
+// Empty when this process may send echo requests; otherwise why not and what to do about it
+// (UTF-8, for the terminal), e.g. that Linux needs root, CAP_NET_RAW or a ping group.
+std::string IcmpUnavailableReason();
 
 // Waits until every request that a cancel gave up has ended (at most its time-out). The
 // front end calls it once before the process exits: on Windows a request still pending then

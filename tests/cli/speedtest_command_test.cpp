@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "support/child_process.h"
 #include "support/fake_program.h"
 #include "support/temp_dir.h"

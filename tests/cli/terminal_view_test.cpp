@@ -7,7 +7,7 @@
 
 #include "cli/final_report.h"
 #include "core/session_fixture.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "support/temp_dir.h"
 
 namespace qv::cli {

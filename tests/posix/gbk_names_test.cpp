@@ -6,7 +6,7 @@
 
 #include "platform/fs.h"
 #include "platform/ini.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "support/temp_dir.h"
 
 namespace qv {

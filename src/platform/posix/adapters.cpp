@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/posix/adapter_sources.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 #include "util/adapter_text.h"
 
 namespace qv {

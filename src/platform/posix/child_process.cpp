@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/posix/spawn.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv {
 namespace {

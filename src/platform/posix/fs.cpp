@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/fs.h"
 #include "platform/ini_args.h"
 #include "platform/posix/profile.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/posix/command_words.h"
 #include "platform/posix/spawn.h"
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace qv {
 

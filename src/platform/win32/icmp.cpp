@@ -202,6 +202,13 @@ EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEve
   return EchoOutcome::Finished;
 }
 
+std::string IcmpUnavailableReason() {
+  const HANDLE icmp = IcmpCreateFile();
+  if (icmp == INVALID_HANDLE_VALUE) return "cannot open the system's ICMP service";
+  IcmpCloseHandle(icmp);
+  return {};
+}
+
 void WaitForAbandonedEchoes() {
   for (const auto& request : Abandoned().TakeAll()) {
     WaitForSingleObject(request->event(), INFINITE);  // at most the request's time-out

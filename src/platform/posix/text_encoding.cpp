@@ -1,4 +1,4 @@
-#include "platform/posix/utf8.h"
+#include "platform/text_encoding.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,3 @@
-#include "cli/icmp_permission.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace qv::cli {
+#include "platform/icmp.h"
+
+namespace qv {
 namespace {
 
 bool CanOpen(int type) {
@@ -19,11 +19,11 @@ bool CanOpen(int type) {
 
 }  // namespace
 
-std::string IcmpPermissionProblem() {
+std::string IcmpUnavailableReason() {
   if (CanOpen(SOCK_DGRAM) || CanOpen(SOCK_RAW)) return {};
   return std::string("cannot open an ICMP socket: ") + std::strerror(errno) +
          "\nRun as root, give the program the capability (setcap cap_net_raw+ep quorvane),\n"
          "or allow your group to send pings: sysctl net.ipv4.ping_group_range=\"0 <gid>\".";
 }
 
-}  // namespace qv::cli
+}  // namespace qv

@@ -1,4 +1,5 @@
-// GBK <-> UTF-8 for the Linux edition's edges: file names, the terminal and arguments.
+// GBK <-> UTF-8 at the edges of the program: Linux file names, the terminal, arguments,
+// and the output of other programs.
 #pragma once
 
 #include <string>
