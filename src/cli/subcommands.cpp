@@ -1,6 +1,8 @@
 #include "cli/subcommands.h"
 
 #include "cli/gateways_command.h"
+#include "cli/trace_command.h"
+#include "cli/speedtest_command.h"
 
 namespace qv::cli {
 
@@ -8,6 +10,8 @@ namespace qv::cli {
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> kSubcommands = {
       {"gateways", "list the gateway candidates of this machine's adapters", RunGatewaysCommand},
+      {"trace", "trace the route to a host", RunTraceCommand},
+      {"speedtest", "bandwidth test with the speedtest program in --dir", RunSpeedtestCommand},
   };
   return kSubcommands;
 }

@@ -9,11 +9,17 @@ bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The second byte of a double-byte character may lie in the letter range (81 41, 81 61); it is
+// compared exactly, or two different characters would match when case is ignored. Matching
+// bytes keep text and sought in step, so the sought text alone tells which bytes are second.
 bool MatchesAt(std::string_view text, size_t at, std::string_view sought, bool ignoreCase) {
+  bool secondByte = false;
   for (size_t k = 0; k < sought.size(); ++k) {
     char a = text[at + k];
     char b = sought[k];
-    if (ignoreCase ? FoldAscii(a) != FoldAscii(b) : a != b) return false;
+    bool fold = ignoreCase && !secondByte;
+    if (fold ? FoldAscii(a) != FoldAscii(b) : a != b) return false;
+    secondByte = !secondByte && IsLeadByte(b);
   }
   return true;
 }

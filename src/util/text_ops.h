@@ -15,7 +15,8 @@ namespace qv {
 int32_t TextLength(std::string_view text);
 
 // A start below 1 counts as 1. An empty sought text gives 1 when the searched part is
-// non-empty, -1 otherwise. ignoreCase folds only the ASCII letters.
+// non-empty, -1 otherwise. ignoreCase folds only the ASCII letters, never the second byte of a
+// double-byte character.
 int32_t FindText(std::string_view text, std::string_view sought, int32_t start = 1,
                  bool ignoreCase = false);
 
@@ -29,8 +30,8 @@ std::string RightText(std::string_view text, int32_t n);
 std::string MidText(std::string_view text, int32_t start, int32_t n);
 
 // Left to right; the scan goes on behind each replacement, so replacements never overlap.
-std::string ReplaceAll(std::string_view text, std::string_view sought,
-                       std::string_view replacement, bool caseSensitive = true);
+std::string ReplaceAll(std::string_view text, std::string_view sought, std::string_view replacement,
+                       bool caseSensitive = true);
 
 // Each separator closes one (possibly empty) element; a non-empty rest is one more element.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);

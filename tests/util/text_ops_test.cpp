@@ -40,6 +40,21 @@ TEST(TextOps, FindText) {
       {kLeadThenA, "A", 1, false, -1},
       {"a\x81", "\x81", 1, false, -1},        // a lead byte in last place ends the scan
       {"\xA3\xC1", "\xA3\xE1", 1, true, -1},  // full-width letters keep their case
+      // 81 61 and 81 41 are two different characters whose second bytes are a and A:
+      // ignoring case folds letters, never the second byte of a double-byte character.
+      {"\x81"
+       "a",
+       kLeadThenA, 1, true, -1},
+      {"x\x81"
+       "ab",
+       "\x81"
+       "AB",
+       1, true, -1},
+      {"x\x81"
+       "aB",
+       "\x81"
+       "ab",
+       1, true, 2},
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindText(c.text, c.sought, c.start, c.ignoreCase), c.expected)
@@ -115,6 +130,11 @@ TEST(TextOps, ReplaceAll) {
       {"abc", "b", "bb", true, "abbc"},  // a replacement is never searched again
       {"ABab", "ab", "x", false, "xx"},
       {"ABab", "ab", "x", true, "ABx"},
+      {"\x81"
+       "a",
+       kLeadThenA, "x", false,
+       "\x81"
+       "a"},  // a second byte keeps its case
       {std::string(kLeadThenA) + "A", "A", "B", true, std::string(kLeadThenA) + "B"},
       {"abc", "", "x", true, "abc"},
       {"外网IP", "外网", "", true, "IP"},

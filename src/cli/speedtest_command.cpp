@@ -1,0 +1,155 @@
+#include "cli/speedtest_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/stop_signals.h"
+#include "platform/fs.h"
+#include "platform/posix/child_process.h"
+#include "platform/posix/utf8.h"
+#include "speed/speed_result.h"
+#include "speed/speed_runner.h"
+#include "util/conversions.h"
+
+namespace qv::cli {
+namespace {
+
+// The Linux program has no ".exe"; the output file keeps the Windows program's name.
+constexpr std::string_view kProgramName = "speedtest";
+constexpr std::string_view kProgramMissingText = "依赖文件speedtest不存在！";
+constexpr std::string_view kStoppedText = "测速已停止。";
+
+constexpr int kNoResult = 1;
+constexpr int kUsageError = 2;
+constexpr int kStopped = 130;
+
+constexpr std::string_view kUsage =
+    "Usage: quorvane speedtest [--dir DIR]\n"
+    "Runs the speed test program DIR/speedtest (default DIR: the current directory) in DIR,\n"
+    "its output captured in DIR/speedtest.txt (removed afterwards), and prints the test\n"
+    "server, provider, latency, download and upload speed. Ctrl-C stops it.\n"
+    "Run DIR/speedtest once yourself first if it asks you to accept its terms.\n";
+
+void Say(std::string_view gbk) { std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8(gbk).c_str()); }
+
+// The directory named by the arguments (GBK), or nothing on a usage error.
+std::optional<std::string> DirectoryArgument(int argc, char* argv[]) {
+  std::string directory = ".";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if ((arg == "--dir" || arg == "-d") && i + 1 < argc) {
+      directory = Utf8ToGbk(argv[++i]);
+    } else if (arg.starts_with("--dir=")) {
+      directory = Utf8ToGbk(arg.substr(6));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return directory;
+}
+
+// The captured output file is removed on every way out, as the batch run removes its files.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile() { RemoveFile(path_); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One line on standard error, redrawn in place while the program runs.
+class Spinner {
+ public:
+  Spinner() : shown_(isatty(STDERR_FILENO) == 1) {}
+  ~Spinner() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+
+  void Tick() {
+    if (!shown_) return;
+    static constexpr char kFrames[] = {'|', '/', '-', '\\'};
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+    const std::string line = std::string(1, kFrames[frame_++ % 4]) + " " + SpeedBusyCaption(0) +
+                             " " + IntText(static_cast<int32_t>(seconds.count())) + "秒";
+    std::fprintf(stderr, "\r\033[K%s", GbkToUtf8(line).c_str());
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  size_t frame_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Waits for the program while the spinner turns; false when a stop request ended it.
+bool WaitWhileSpinning(ChildProcess& child, const std::atomic<bool>& stopRequested) {
+  Spinner spinner;
+  while (!child.Wait(std::chrono::milliseconds(100))) {
+    if (stopRequested.load()) {
+      child.Terminate();
+      return false;
+    }
+    spinner.Tick();
+  }
+  return true;
+}
+
+int PrintResult(std::string_view captured) {
+  // A Linux program writes UTF-8 with LF line ends; the parser reads GBK pieces between CR LF.
+  const SpeedResult r = ParseSpeedOutput(CrLfLineEnds(Utf8ToGbk(BytesToText(captured))));
+  if (!r.ok()) {
+    Say(r.failure);
+    return kNoResult;
+  }
+  const std::string* fields[] = {&r.server, &r.provider, &r.latency, &r.download, &r.upload};
+  for (size_t i = 0; i < kSpeedFieldLabels.size(); ++i) {
+    std::printf("%s\n", GbkToUtf8(std::string(kSpeedFieldLabels[i]) + *fields[i]).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+// There is no batch file here: the program is started directly, in its directory, with its
+// standard output opened onto the file, which is what the batch file's three commands do.
+// A shell script would hand the directory's name to /bin/sh; nothing here ever does.
+int RunSpeedtestCommand(int argc, char* argv[]) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    return std::fputs(kUsage.data(), stdout), 0;
+  }
+  const std::optional<std::string> directory = DirectoryArgument(argc, argv);
+  if (!directory) return std::fputs(kUsage.data(), stderr), kUsageError;
+  const std::string program = JoinPath(*directory, kProgramName);
+  if (!FileExists(program)) {
+    Say(std::string(kProgramMissingText) + " (" + program + ")");
+    return kUsageError;
+  }
+  std::atomic<bool> stopRequested = false;
+  const StopSignals signals([&stopRequested] { stopRequested = true; });
+  const OutputFile output(SpeedBasePath(*directory));
+  ChildProcess child;
+  if (!child.Start({program}, *directory, output.path())) {
+    Say("cannot run " + program);
+    return kUsageError;
+  }
+  if (!WaitWhileSpinning(child, stopRequested)) {
+    Say(kStoppedText);
+    return kStopped;
+  }
+  return PrintResult(ReadWholeFile(output.path()));
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,54 @@
+// A program that runs beside this one with its standard output going into a file, which the
+// caller can wait for with a limit and stop: for a terminal front end that keeps showing
+// progress meanwhile and must end the program on Ctrl-C. RunProgram (platform/process.h) is
+// the plain start-and-wait.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // A program still running is stopped as Terminate does: it never outlives its owner.
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts argv[0] (GBK, like every text here; a relative path with a slash means the same as
+  // it does to the caller) with the arguments behind it, in `directory`, with standard input
+  // from /dev/null and standard output created or truncated at `outputPath`; standard error
+  // stays this process's. The program gets a process group of its own. False when it cannot
+  // be started or one is already running.
+  bool Start(const std::vector<std::string>& argv, std::string_view directory,
+             std::string_view outputPath);
+
+  // Waits at most `limit`; true once the program has ended.
+  bool Wait(std::chrono::milliseconds limit);
+
+  // Asks the program's whole process group to end (SIGTERM), forces it (SIGKILL) when it
+  // has not ended within `grace`, and waits for its end.
+  void Terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+  bool running() const { return pid_ > 0; }
+  // The exit code of the ended program, or 128 + the signal that ended it; none while it runs
+  // or before a start.
+  std::optional<int> exitCode() const { return exitCode_; }
+
+ private:
+  void Collect(int status);
+
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+};
+
+}  // namespace qv
