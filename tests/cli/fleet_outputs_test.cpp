@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "cli/fleet_options.h"
 #include "cli/json_text.h"
@@ -170,6 +171,33 @@ quorvane_episode_open{target="gateway",kind="timeout"} 0
 quorvane_episode_open{target="outer",kind="high_ping"} 0
 quorvane_episode_open{target="outer",kind="timeout"} 0
 )");
+}
+
+// Both workers at once, as fast as they go: the writer's thread coalesces the rewrites, and
+// what is pending when it ends is written before it goes.
+TEST(MetricsFileWriter, TheLastFileHoldsEveryProbe) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "/quorvane.prom";
+  FiguresBook book({"gw", "ww"});
+  {
+    MetricsFileWriter writer(path, book);
+    auto worker = [&](ProbeTarget target) {
+      for (int i = 0; i < 1000; ++i) {
+        const ProbeUpdate u = Probe(target, 20, 0);
+        book.OnProbe(u);
+        writer.OnProbe(u);
+      }
+    };
+    std::thread gateway(worker, ProbeTarget::Gateway), outer(worker, ProbeTarget::Outer);
+    gateway.join();
+    outer.join();
+  }
+  const std::string text = ReadWholeFile(path);
+  EXPECT_NE(
+      text.find("quorvane_probes_total{target=\"gateway\",result=\"reply\",code=\"0\"} 1000\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("quorvane_probes_total{target=\"outer\",result=\"reply\",code=\"0\"} 1000\n"),
+            std::string::npos);
 }
 
 }  // namespace
