@@ -16,8 +16,10 @@ namespace {
 inline constexpr size_t kRecentLogLines = 20;
 inline constexpr int kFixedScreenRows = 24;  // title and both targets without their log lines
 inline constexpr int kGraphMargin = 18;      // the indent and "  峰值:NNNNNms" beside the graph
-inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";  // alternate, no cursor
-inline constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?1049l";
+// The alternate screen, no cursor, and no line wrap: a line wider than the terminal is cut,
+// so that every line stays on its own row, where the redraw of changed lines expects it.
+inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+inline constexpr std::string_view kLeaveScreen = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kReset = "\x1b[0m";
 
 // Log box text arrives as it is appended to an edit box: lines separated by CR LF.
