@@ -1,5 +1,7 @@
 #include "cli/final_report.h"
 
+#include "cli/statistics_text.h"
+
 namespace qv::cli {
 namespace {
 
@@ -35,10 +37,16 @@ std::string RecordListReport(Session& session, const ListTitle& list) {
 
 }  // namespace
 
-std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session) {
+std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session,
+                            const FiguresSnapshot* figures) {
   std::string text;
   for (ProbeTarget target : kProbeTargets) {
-    text += TargetReport(target, targets[Index(target)]) + "\r\n";
+    const TargetPicture& picture = targets[Index(target)];
+    text += TargetReport(target, picture);
+    if (figures && !picture.analysis.empty()) {
+      text += StatisticsLine((*figures)[Index(target)].rtt) + "\r\n";
+    }
+    text += "\r\n";
   }
   text += "== 记录列表 ==\r\n";
   for (const ListTitle& list : kRecordLists) text += RecordListReport(session, list);

@@ -10,7 +10,9 @@
 namespace qv::cli {
 
 // Per target: the result file's text (bucket report, two empty lines, summary) and the
-// average; then the four record lists as the record list shows them. GBK, CR LF lines.
-std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session);
+// average, and with `figures` the statistics beyond the counts; then the four record lists
+// as the record list shows them. GBK, CR LF lines.
+std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session,
+                            const FiguresSnapshot* figures = nullptr);
 
 }  // namespace qv::cli

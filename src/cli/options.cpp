@@ -13,7 +13,18 @@
 namespace qv::cli {
 namespace {
 
-enum LongOnly { kLog = 1000, kNoLog, kRecord, kThreshold, kIgnore, kSize, kPlain };
+enum LongOnly {
+  kLog = 1000,
+  kNoLog,
+  kRecord,
+  kThreshold,
+  kIgnore,
+  kSize,
+  kPlain,
+  kJson,
+  kMetricsListen,
+  kMetricsFile
+};
 
 const option kLongOptions[] = {
     {"dir", required_argument, nullptr, 'd'},
@@ -27,6 +38,9 @@ const option kLongOptions[] = {
     {"ignore", required_argument, nullptr, kIgnore},
     {"size", required_argument, nullptr, kSize},
     {"plain", no_argument, nullptr, kPlain},
+    {"json", no_argument, nullptr, kJson},
+    {"metrics-listen", required_argument, nullptr, kMetricsListen},
+    {"metrics-file", required_argument, nullptr, kMetricsFile},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -115,6 +129,19 @@ std::string Apply(int code, const char* arg, Options& o) {
     case kPlain:
       o.plain = true;
       break;
+    case kJson:
+      o.fleet.json = true;
+      break;
+    case kMetricsListen:
+      o.fleet.metricsListen = ParseListenAddress(arg);
+      if (!o.fleet.metricsListen) {
+        return Invalid("--metrics-listen", arg, "PORT or ADDR:PORT, the port from 1 to 65535");
+      }
+      break;
+    case kMetricsFile:
+      if (*arg == '\0') return Invalid("--metrics-file", arg, "a file path");
+      o.fleet.metricsFile = arg;  // a path of the file system, kept in its own encoding
+      break;
     case 'h':
       o.help = true;
       break;
@@ -168,6 +195,15 @@ std::string UsageText() {
          "      --ignore N       calm replies (0-3) an episode ignores before it ends\n"
          "      --size BYTES     ICMP data size, 32-1024 (both targets)\n"
          "      --plain          one line per probe, also on a terminal\n"
+         "      --json           one JSON object per line instead: the start, every probe,\n"
+         "                       every episode opened and closed, the stop with its figures\n"
+         "      --metrics-listen [ADDR:]PORT\n"
+         "                       serve Prometheus metrics at http://ADDR:PORT/metrics\n"
+         "                       (ADDR 127.0.0.1 unless given)\n"
+         "      --metrics-file PATH\n"
+         "                       rewrite PATH with the same metrics after every probe, for\n"
+         "                       node_exporter's textfile collector (atomically: temporary\n"
+         "                       file in the same directory, then a rename)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/fleet_options.h"
+
 namespace qv::cli {
 
 struct Options {
@@ -20,6 +22,7 @@ struct Options {
   std::optional<int32_t> ignoreCount;
   std::optional<int32_t> packetSize;
   bool plain = false;
+  FleetOptions fleet;  // --json, --metrics-listen, --metrics-file
   bool help = false;
   bool version = false;
 };

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "cli/final_report.h"
+#include "cli/fleet_outputs.h"
 #include "cli/gateways_command.h"
+#include "cli/json_session.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
@@ -76,11 +78,16 @@ bool ColourWanted() {
 int RunSession(const Options& o, const MainSettings& settings) {
   const bool live = !o.plain && isatty(STDOUT_FILENO);
   const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
-  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
+  FleetOutputs outputs(addresses);
+  if (const std::string problem = outputs.Open(o.fleet); !problem.empty()) return Fail(problem);
   SessionServices services;
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
-  Session session(view, services);
+  if (o.fleet.json) return RunJsonSession(StartSettings(settings), services, outputs, stdout);
+  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
+  view.ShowFigures(&outputs.book());
+  ProbeFeed feed(view, outputs.Listeners());
+  Session session(feed, services);
   {
     // Before the workers start, so that they inherit the blocked signals.
     const StopSignals signals([&session] { session.RequestStop(); });
@@ -88,9 +95,11 @@ int RunSession(const Options& o, const MainSettings& settings) {
     view.RunUntilWorkersEnded();
   }
   session.FinishStop();
+  outputs.Finish(session);
   view.Finish();
+  const FiguresSnapshot figures = outputs.book().Snapshot();
   const std::string report = FinalReportText(
-      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);
+      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session, &figures);
   std::fputs(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")).c_str(), stdout);
   if (!session.logDirectory().empty() && settings.logging) {
     std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "cli/latency_graph.h"
+#include "cli/statistics_text.h"
 #include "platform/text_encoding.h"
 #include "util/text_ops.h"
 
@@ -12,10 +14,12 @@ namespace qv::cli {
 namespace {
 
 inline constexpr size_t kRecentLogLines = 20;
-inline constexpr int kFixedScreenRows = 20;  // title and both targets without their log lines
-inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";  // alternate, no cursor
-inline constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?1049l";
-inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[J";
+inline constexpr int kFixedScreenRows = 24;  // title and both targets without their log lines
+inline constexpr int kGraphMargin = 18;      // the indent and "  峰值:NNNNNms" beside the graph
+// The alternate screen, no cursor, and no line wrap: a line wider than the terminal is cut,
+// so that every line stays on its own row, where the redraw of changed lines expects it.
+inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+inline constexpr std::string_view kLeaveScreen = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kReset = "\x1b[0m";
 
 // Log box text arrives as it is appended to an edit box: lines separated by CR LF.
@@ -31,6 +35,12 @@ size_t LogLinesThatFit(std::FILE* out) {
   if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
   return static_cast<size_t>(
       std::clamp((size.ws_row - kFixedScreenRows) / 2, 1, static_cast<int>(kRecentLogLines)));
+}
+
+int ColumnsOf(std::FILE* out) {
+  winsize size{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
 }
 
 }  // namespace
@@ -183,13 +193,25 @@ std::string TerminalView::RenderTarget(const TargetPicture& p, size_t logLines) 
   return text;
 }
 
+// Two lines: the statistics, and the latency graph across the terminal with its scale.
+std::string TerminalView::RenderFigures(const TargetFigures& f, int columns) const {
+  const size_t graphColumns = static_cast<size_t>(std::max(columns - kGraphMargin, 10));
+  return "  " + StatisticsLine(f.rtt) + "\r\n  " + LatencyGraph(f.recent, graphColumns, colour_) +
+         "  峰值:" + std::to_string(GraphScaleMs(f.recent, graphColumns)) + "ms\r\n";
+}
+
+// Only the lines that changed since the last picture are written: no flicker.
 std::string TerminalView::RenderScreen() {
   const size_t logLines = LogLinesThatFit(out_);
+  const int columns = ColumnsOf(out_);
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n\r\n";
+  const FiguresSnapshot figures = figures_ ? figures_->Snapshot() : FiguresSnapshot{};
   for (ProbeTarget target : kProbeTargets) {
-    screen += RenderTarget(targets_[Index(target)], logLines) + "\r\n";
+    screen += RenderTarget(targets_[Index(target)], logLines);
+    if (figures_) screen += RenderFigures(figures[Index(target)], columns);
+    screen += "\r\n";
   }
-  return std::string(kHomeAndClear) + ForTerminal(screen);
+  return screen_.Update(ForTerminal(screen), columns);
 }
 
 }  // namespace qv::cli

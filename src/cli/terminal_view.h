@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/screen_diff.h"
+#include "cli/target_figures.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
 
@@ -50,12 +52,16 @@ class TerminalView : public SessionView {
   // Leaves the live screen; later output goes to the ordinary scrollback.
   void Finish();
   TargetPicture Picture(ProbeTarget target);
+  // The live screen also shows each target's statistics and latency graph from `figures`
+  // (which must outlive the view). Before the session starts.
+  void ShowFigures(FiguresBook* figures) { figures_ = figures; }
 
  private:
   void AddLogLine(ProbeTarget target, std::string_view text);  // with mutex_ held
   void Flush();  // writes pending plain lines or the screen; the front end's thread only
   std::string RenderScreen();  // with mutex_ held
   std::string RenderTarget(const TargetPicture& picture, size_t logLines) const;
+  std::string RenderFigures(const TargetFigures& figures, int columns) const;
 
   std::FILE* out_;
   const ViewMode mode_;
@@ -67,6 +73,8 @@ class TerminalView : public SessionView {
   bool dirty_ = false;                     // guarded by mutex_
   bool workersEnded_ = false;              // guarded by mutex_
   bool live_ = false;                      // the alternate screen is in use
+  FiguresBook* figures_ = nullptr;
+  ScreenDiff screen_;  // guarded by mutex_
 };
 
 // ANSI colours of a latency class, matching the floating window's label colours.

@@ -5,6 +5,28 @@
 #include "util/text_ops.h"
 
 namespace qv {
+namespace {
+
+using EpisodeCounts = std::array<size_t, 2>;
+
+EpisodeCounts CountEpisodes(TargetEpisodes& state) {
+  std::lock_guard guard(state.lock);
+  return {state.lists[0].size(), state.lists[1].size()};
+}
+
+// A list only grows when an episode opens (closing changes its last record), and nothing
+// but this worker adds to it while the session runs.
+std::vector<OpenedEpisode> OpenedSince(TargetEpisodes& state, const EpisodeCounts& before) {
+  std::vector<OpenedEpisode> opened;
+  std::lock_guard guard(state.lock);
+  for (EpisodeKind kind : kEpisodeKinds) {
+    const auto& list = state.lists[Index(kind)];
+    if (list.size() > before[Index(kind)]) opened.push_back({kind, list.back().startText});
+  }
+  return opened;
+}
+
+}  // namespace
 
 void Session::RunProbeWorker(ProbeTarget target, uint64_t generation) {
   std::string address = addresses_[Index(target)];
@@ -14,6 +36,7 @@ void Session::RunProbeWorker(ProbeTarget target, uint64_t generation) {
   EchoReply reply;
   std::string statusText;
   for (int32_t probes = 1; !stop_.Requested(); ++probes) {
+    statusText.clear();  // a prober that sends nothing leaves it untouched
     const int32_t result = services_.prober(address, payload, reply, statusText, stop_.wake());
     // Nothing of a probe that outlived (or was cut short by) the stop request is shown or
     // written.
@@ -21,6 +44,9 @@ void Session::RunProbeWorker(ProbeTarget target, uint64_t generation) {
     const int32_t latency = result == 0 ? static_cast<int32_t>(reply.roundTripTime) : -1;
     ProbeUpdate update = HandleProbe(target, latency, stats, counts);
     update.generation = generation;
+    update.address = address;
+    update.status = result;
+    update.statusText = statusText;
     view_.ShowProbe(std::move(update));
     if (services_.probeLimit > 0 && probes >= services_.probeLimit) break;
     if (!stop_.WaitFor(services_.pause)) break;
@@ -48,17 +74,22 @@ ProbeUpdate Session::HandleProbe(ProbeTarget target, int32_t latency, LatencySta
   RewriteResultFile(logs_, target, BucketReportText(counts), u.analysis);
   u.caption = AverageCaption(target, stats);
 
-  const std::string line = ProbeLogLine(FormatTime(services_.now()), latency);
+  u.timeText = FormatTime(services_.now());
+  const std::string line = ProbeLogLine(u.timeText, latency);
   TargetLogFiles& files = logs_.Of(target);
   if (files.flow) AppendLine(files.flow, line);
   u.logText = "\r\n" + line;
 
   const EpisodeClock clock{services_.uptimeTicks, [this] { return FormatTime(services_.now()); }};
-  for (const ClosedEpisode& closed : RecordEpisodes(episodes_[Index(target)], latency, clock)) {
+  TargetEpisodes& episodes = episodes_[Index(target)];
+  const EpisodeCounts before = CountEpisodes(episodes);
+  u.closedEpisodes = RecordEpisodes(episodes, latency, clock);
+  for (const ClosedEpisode& closed : u.closedEpisodes) {
     u.enableRecordButtons[Index(closed.kind)] = true;
     FileHandle& record = files.Record(closed.kind);
     if (record) AppendLine(record, EpisodeLine(closed.episode));
   }
+  u.openedEpisodes = OpenedSince(episodes, before);
   return u;
 }
 

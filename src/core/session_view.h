@@ -17,12 +17,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/episodes.h"
 #include "core/latency_stats.h"
 #include "core/probe_target.h"
 
 namespace qv {
+
+// An episode that a probe opened.
+struct OpenedEpisode {
+  EpisodeKind kind = EpisodeKind::HighPing;
+  std::string startText;  // as the episode holds it
+};
 
 // One finished probe: everything its cycle shows.
 struct ProbeUpdate {
@@ -37,6 +44,15 @@ struct ProbeUpdate {
   std::string caption;     // the panel caption with the average
   std::string logText;     // CR LF and the log line, for the end of the log box
   std::array<bool, 2> enableRecordButtons = {false, false};  // by EpisodeKind: one closed
+
+  // For outputs beside the window (event feeds, metrics); the session reads none of them.
+  std::string address;     // as probed: the dotted address once a host name has resolved
+  std::string timeText;    // the flow line's time stamp, "yyyy-MM-dd HH:mm:ss"
+  int32_t status = -1;     // the prober's result: 0 a reply, else the status code; -1 when
+                           // the target did not resolve or ICMP could not be opened
+  std::string statusText;  // the status's text; empty when nothing was sent
+  std::vector<OpenedEpisode> openedEpisodes;  // by this probe
+  std::vector<ClosedEpisode> closedEpisodes;  // by this probe, in closing order
 };
 
 class SessionView {

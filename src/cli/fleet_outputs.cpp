@@ -1,0 +1,41 @@
+#include "cli/fleet_outputs.h"
+
+namespace qv::cli {
+
+std::string FleetOutputs::Open(const FleetOptions& options) {
+  if (!options.metricsFile.empty()) {
+    file_ = std::make_unique<MetricsFileWriter>(options.metricsFile, book_);
+    if (!file_->WriteNow()) return "cannot write the metrics file " + options.metricsFile;
+  }
+  if (options.metricsListen) {
+    server_ = std::make_unique<MetricsServer>(book_);
+    if (std::string problem = server_->Start(*options.metricsListen); !problem.empty()) {
+      return problem;
+    }
+  }
+  return {};
+}
+
+std::vector<ProbeListener*> FleetOutputs::Listeners() {
+  std::vector<ProbeListener*> listeners = {&book_};
+  if (file_) listeners.push_back(file_.get());
+  return listeners;
+}
+
+std::vector<StopClosedEpisode> FleetOutputs::Finish(Session& session) {
+  std::vector<StopClosedEpisode> closed;
+  const FiguresSnapshot figures = book_.Snapshot();
+  for (ProbeTarget target : kProbeTargets) {
+    for (EpisodeKind kind : kEpisodeKinds) {
+      if (!figures[Index(target)].episodeOpen[Index(kind)]) continue;
+      const std::vector<FluctuationEpisode> episodes = session.Episodes(target, kind);
+      if (episodes.empty() || !episodes.back().IsClosed()) continue;
+      book_.CloseAtStop(target, kind);
+      closed.push_back({target, {kind, episodes.back()}});
+    }
+  }
+  if (file_) file_->WriteNow();
+  return closed;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,61 @@
+// The --json output: one JSON object per line for the session's start, every probe, every
+// episode opened and closed, and the stop with the final figures.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/target_figures.h"
+#include "core/session_view.h"
+
+namespace qv::cli {
+
+struct SessionStartInfo {
+  std::string time;  // "yyyy-MM-dd HH:mm:ss"
+  std::array<std::string, 2> addresses;
+  std::string logDirectory;  // empty without logging
+  std::array<RecordingRules, 2> rules;
+};
+
+std::string StartEventLine(const SessionStartInfo& info);
+// The probe's line, then an episode_close line per episode it closed, then an episode_open
+// line per episode it opened (the order in which the recorder did it). `sequence` counts the
+// target's probes from 1.
+std::vector<std::string> ProbeEventLines(const ProbeUpdate& update, uint64_t sequence);
+std::string EpisodeCloseLine(ProbeTarget target, const ClosedEpisode& closed, bool atStop);
+std::string FiguresJson(const TargetFigures& figures);
+std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures);
+
+// Turns probes into lines on the workers' threads and writes them on the front end's.
+class JsonView : public SessionView {
+ public:
+  explicit JsonView(std::FILE* out) : out_(out) {}
+
+  void ShowProbe(ProbeUpdate update) override;
+  void ClearTarget(ProbeTarget) override {}
+  void AppendLog(ProbeTarget, std::string_view) override {}
+  void EnableRecordButton(ProbeTarget, EpisodeKind) override {}
+  void WorkersEnded() override;
+
+  // The front end's thread only. Begin writes its line ahead of any probe's; Write after
+  // every probe's handed over so far.
+  void Begin(const std::string& line);
+  void Write(const std::string& line);
+  void RunUntilWorkersEnded();  // writes the probes' lines as they come
+
+ private:
+  void WriteQueued();
+
+  std::FILE* out_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> queued_;             // guarded by mutex_
+  std::array<uint64_t, 2> sequences_ = {0, 0};  // guarded by mutex_
+  bool workersEnded_ = false;                   // guarded by mutex_
+};
+
+}  // namespace qv::cli

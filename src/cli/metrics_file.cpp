@@ -1,0 +1,70 @@
+#include "cli/metrics_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/metrics_text.h"
+#include "cli/signal_mask.h"
+
+namespace qv::cli {
+
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A dot name: the textfile collector reads only *.prom, so it never sees the half-written.
+  const std::string temp = dir + "." + name + "." + std::to_string(getpid()) + ".tmp";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool written = done == text.size() && close(fd) == 0;
+  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+MetricsFileWriter::MetricsFileWriter(std::string path, FiguresBook& book)
+    : path_(std::move(path)), book_(book), thread_([this](std::stop_token s) { Run(s); }) {}
+
+MetricsFileWriter::~MetricsFileWriter() {
+  thread_.request_stop();
+  changed_.notify_all();
+}
+
+void MetricsFileWriter::OnProbe(const ProbeUpdate&) {
+  {
+    std::lock_guard guard(mutex_);
+    dirty_ = true;
+  }
+  changed_.notify_one();
+}
+
+bool MetricsFileWriter::WriteNow() {
+  const std::string text = MetricsText(book_.Snapshot());
+  std::lock_guard guard(writing_);
+  return WriteFileAtomically(path_, text);
+}
+
+void MetricsFileWriter::Run(std::stop_token stop) {
+  BlockStopSignalsInThisThread();
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, stop, [this] { return dirty_; });
+      if (!dirty_) return;  // stopped with nothing left to write
+      dirty_ = false;
+    }
+    WriteNow();
+  }
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,151 @@
+#include "cli/metrics_text.h"
+
+#include <functional>
+
+#include "cli/json_text.h"
+#include "platform/icmp.h"
+#include "platform/text_encoding.h"
+
+namespace qv::cli {
+namespace {
+
+// The upper marks of the reply buckets, inclusive like Prometheus's "le".
+constexpr int32_t kBucketMarksMs[] = {80, 160, 240, 400, 640, 999};
+
+std::string Seconds(double ms) { return JsonNumber(ms / 1000.0); }
+
+std::string LabelValue(std::string_view gbk) {
+  std::string out;
+  for (const char c : GbkToUtf8(gbk)) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  explicit Writer(const FiguresSnapshot& f) : figures_(f) {}
+
+  // One family: its header, then `rows` for each target.
+  void Family(std::string_view name, std::string_view type, std::string_view help,
+              const std::function<void(ProbeTarget, const TargetFigures&)>& rows) {
+    text_ += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
+    text_ += "# TYPE " + std::string(name) + " " + std::string(type) + "\n";
+    for (ProbeTarget t : kProbeTargets) rows(t, figures_[Index(t)]);
+  }
+  // name{target="...",extra} value
+  void Sample(std::string_view name, ProbeTarget t, const std::string& extra,
+              const std::string& value) {
+    text_ += std::string(name) + "{target=\"" + std::string(TargetKey(t)) + "\"" +
+             (extra.empty() ? "" : "," + extra) + "} " + value + "\n";
+  }
+  std::string text() const { return text_; }
+
+ private:
+  const FiguresSnapshot& figures_;
+  std::string text_;
+};
+
+std::string Count(uint64_t n) { return std::to_string(n); }
+
+void RttFamilies(Writer& w) {
+  w.Family("quorvane_rtt_seconds", "histogram",
+           "Round-trip time of the replies, by the program's latency classes.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             uint64_t below = 0;
+             for (size_t i = 0; i < std::size(kBucketMarksMs); ++i) {
+               below += f.buckets[i];
+               w.Sample("quorvane_rtt_seconds_bucket", t,
+                        "le=\"" + Seconds(kBucketMarksMs[i]) + "\"", Count(below));
+             }
+             w.Sample("quorvane_rtt_seconds_bucket", t, "le=\"+Inf\"", Count(f.rtt.replies()));
+             w.Sample("quorvane_rtt_seconds_sum", t, "", Seconds(double(f.rtt.sumMs())));
+             w.Sample("quorvane_rtt_seconds_count", t, "", Count(f.rtt.replies()));
+           });
+  w.Family("quorvane_average_rtt_seconds", "gauge",
+           "The running average as the program shows it (a loss repeats the average).",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             w.Sample("quorvane_average_rtt_seconds", t, "", Seconds(f.average.mean));
+           });
+  w.Family("quorvane_rtt_quantile_seconds", "gauge",
+           "Median, 95th and 99th percentile of the replies (within 1/64 of the exact value).",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             static constexpr std::pair<double, const char*> kQuantiles[] = {
+                 {0.5, "0.5"}, {0.95, "0.95"}, {0.99, "0.99"}};
+             for (const auto& [q, label] : kQuantiles) {
+               if (const auto ms = f.rtt.QuantileMs(q)) {
+                 w.Sample("quorvane_rtt_quantile_seconds", t,
+                          "quantile=\"" + std::string(label) + "\"", Seconds(*ms));
+               }
+             }
+           });
+  w.Family("quorvane_rtt_max_seconds", "gauge", "The slowest reply.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             if (const auto ms = f.rtt.MaxMs())
+               w.Sample("quorvane_rtt_max_seconds", t, "", Seconds(*ms));
+           });
+  w.Family("quorvane_jitter_seconds", "gauge",
+           "Mean absolute difference of consecutive replies, in probe order.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             if (const auto ms = f.rtt.JitterMs())
+               w.Sample("quorvane_jitter_seconds", t, "", Seconds(*ms));
+           });
+}
+
+void ProbeFamilies(Writer& w) {
+  w.Family("quorvane_probes_total", "counter", "Probes by result and status code.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             std::map<int32_t, uint64_t> rows = f.probesByStatus;
+             rows.try_emplace(0, 0);  // replies and time-outs are always listed
+             rows.try_emplace(static_cast<int32_t>(ip_status::kReqTimedOut), 0);
+             for (const auto& [status, n] : rows) {
+               w.Sample("quorvane_probes_total", t,
+                        "result=\"" + std::string(ProbeResultName(status)) + "\",code=\"" +
+                            std::to_string(status) + "\"",
+                        Count(n));
+             }
+           });
+  w.Family("quorvane_longest_loss_run_probes", "gauge", "The longest run of lost probes.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             w.Sample("quorvane_longest_loss_run_probes", t, "", Count(f.rtt.longestLossRun()));
+           });
+}
+
+void EpisodeFamilies(Writer& w) {
+  auto perKind = [&](std::string_view name, auto value) {
+    return [&w, name, value](ProbeTarget t, const TargetFigures& f) {
+      for (EpisodeKind kind : kEpisodeKinds) {
+        w.Sample(name, t, "kind=\"" + std::string(EpisodeKindKey(kind)) + "\"", value(f, kind));
+      }
+    };
+  };
+  w.Family("quorvane_episodes_opened_total", "counter", "Fluctuation episodes opened, by kind.",
+           perKind("quorvane_episodes_opened_total", [](const TargetFigures& f, EpisodeKind k) {
+             return Count(f.episodesOpened[Index(k)]);
+           }));
+  w.Family("quorvane_episodes_closed_total", "counter", "Fluctuation episodes closed, by kind.",
+           perKind("quorvane_episodes_closed_total", [](const TargetFigures& f, EpisodeKind k) {
+             return Count(f.episodesClosed[Index(k)]);
+           }));
+  w.Family("quorvane_episode_open", "gauge", "1 while an episode of the kind is open.",
+           perKind("quorvane_episode_open", [](const TargetFigures& f, EpisodeKind k) {
+             return std::string(f.episodeOpen[Index(k)] ? "1" : "0");
+           }));
+}
+
+}  // namespace
+
+std::string MetricsText(const FiguresSnapshot& figures) {
+  Writer w(figures);
+  w.Family("quorvane_target_info", "gauge", "The address each target probes.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             w.Sample("quorvane_target_info", t, "address=\"" + LabelValue(f.address) + "\"", "1");
+           });
+  RttFamilies(w);
+  ProbeFamilies(w);
+  EpisodeFamilies(w);
+  return w.text();
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,55 @@
+// What the outputs beside the screen know of each target: every figure in fixed memory,
+// kept up to date from the probe feed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "cli/probe_feed.h"
+#include "core/latency_stats.h"
+#include "core/rtt_statistics.h"
+
+namespace qv::cli {
+
+// How a probe ended, by the prober's status: "reply", "timeout" or "failure".
+std::string_view ProbeResultName(int32_t status);
+// "gateway" / "outer"; "high_ping" / "timeout".
+std::string_view TargetKey(ProbeTarget target);
+std::string_view EpisodeKindKey(EpisodeKind kind);
+
+inline constexpr size_t kRecentLatencies = 512;  // what the latency graph can show
+
+struct TargetFigures {
+  std::string address;  // GBK, as last probed
+  RttStatistics rtt;
+  LatencyStats average;                        // the program's own running average
+  std::array<uint64_t, 8> buckets{};           // by LatencyBucket - 1
+  std::map<int32_t, uint64_t> probesByStatus;  // a handful of status codes at most
+  std::array<uint64_t, 2> episodesOpened{};    // by EpisodeKind
+  std::array<uint64_t, 2> episodesClosed{};    // by EpisodeKind
+  std::array<bool, 2> episodeOpen = {false, false};
+  std::deque<int32_t> recent;  // the latest latencies (-1 a loss), oldest first
+};
+
+using FiguresSnapshot = std::array<TargetFigures, 2>;
+
+// Thread-safe: workers add probes, any thread takes a snapshot.
+class FiguresBook : public ProbeListener {
+ public:
+  explicit FiguresBook(const std::array<std::string, 2>& addresses);
+  void OnProbe(const ProbeUpdate& update) override;
+  // An episode that the session's stop closed.
+  void CloseAtStop(ProbeTarget target, EpisodeKind kind);
+  FiguresSnapshot Snapshot();
+
+ private:
+  std::mutex mutex_;
+  FiguresSnapshot targets_;
+};
+
+}  // namespace qv::cli
