@@ -3,13 +3,14 @@
 #              session under Xvfb with a screenshot when there is no display)
 # `make demo`  the terminal edition's demonstration session against loopback
 # `make test`  builds everything and runs every test: native, Windows under Wine, sanitizers
+# `make bench` builds and prints the speed figures beside their references
 # Each target first installs what is missing (Debian 12, as root), so a fresh machine needs
 # nothing else.
 SHELL := /bin/bash
 CMAKE_CONFIGURE = cmake --preset $(1) >/dev/null
 CMAKE_BUILD = cmake --build --preset $(1)
 
-.PHONY: all setup native windows asan tsan run demo test clean
+.PHONY: all setup native windows asan tsan run demo test bench clean
 
 all: native windows
 
@@ -28,6 +29,9 @@ demo: native
 
 test: native windows asan tsan
 	@./tools/run-tests.sh
+
+bench: native windows
+	@./tools/bench.sh
 
 clean:
 	@[ ! -d build/windows/wineprefix ] || ./tools/wine-run.sh build/windows/wineprefix --stop

@@ -1,9 +1,10 @@
 #include "app/gateway_items.h"
 
+#include "core/gateway_candidates.h"
+#include "platform/adapters.h"
+
 namespace qv::app {
 
-// The adapter scan lands later; until then the list stays empty and the user types the
-// address. Swap in `return GatewayCandidateItems(ScanAdapters());` (src/net) here.
-std::vector<std::string> GatewayComboItems() { return {}; }
+std::vector<std::string> GatewayComboItems() { return GatewayCandidateItems(ScanAdapters()); }
 
 }  // namespace qv::app

@@ -172,8 +172,10 @@ std::string UsageText() {
          "  -V, --version        show the version and exit\n"
          "\n"
          "Without options the settings of ini.ini apply; the options other than the two\n"
-         "addresses hold for this run only. Sending ICMP needs root, the CAP_NET_RAW\n"
-         "capability, or a group inside net.ipv4.ping_group_range.\n";
+         "addresses hold for this run only. With no gateway given or stored, the run uses\n"
+         "the first gateway other than 0.0.0.0 that 'quorvane gateways' lists. Sending ICMP\n"
+         "needs root, the CAP_NET_RAW capability, or a group inside\n"
+         "net.ipv4.ping_group_range.\n";
   if (!Subcommands().empty()) {
     out << "\nCommands ('quorvane COMMAND --help' tells more):\n";
     for (const Subcommand& command : Subcommands()) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/final_report.h"
+#include "cli/gateways_command.h"
 #include "cli/icmp_permission.h"
 #include "cli/options.h"
 #include "cli/stop_signals.h"
@@ -29,12 +30,15 @@ int Fail(const std::string& utf8Message) {
 }
 
 // The ini settings with this run's options on top. Addresses given on the command line are
-// stored, as typing them into the window's address boxes does.
+// stored, as typing them into the window's address boxes does. With no gateway given or
+// stored, the first gateway of the machine's adapters serves this run (it is not stored).
 MainSettings EffectiveSettings(const Options& o, const SettingsStore& store) {
   MainSettings s = LoadMainSettings(store);
   if (o.gateway) {
     s.gatewayAddress = *o.gateway;
     store.WriteSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), *o.gateway);
+  } else if (TrimText(s.gatewayAddress).empty()) {
+    s.gatewayAddress = GatewayFromAdapters();
   }
   if (o.outer) {
     s.outerAddress = *o.outer;

@@ -1,10 +1,16 @@
 #include "cli/subcommands.h"
 
+#include "cli/gateways_command.h"
+#include "cli/trace_command.h"
+
 namespace qv::cli {
 
 // Each subcommand lives in its own file and adds one line here.
 const std::vector<Subcommand>& Subcommands() {
-  static const std::vector<Subcommand> kSubcommands = {};
+  static const std::vector<Subcommand> kSubcommands = {
+      {"gateways", "list the gateway candidates of this machine's adapters", RunGatewaysCommand},
+      {"trace", "trace the route to a host", RunTraceCommand},
+  };
   return kSubcommands;
 }
 

@@ -100,8 +100,10 @@ void TerminalView::ShowProbe(ProbeUpdate u) {
 void TerminalView::ClearTarget(ProbeTarget t) {
   std::lock_guard guard(mutex_);
   TargetPicture& p = targets_[Index(t)];
-  p = TargetPicture{std::move(p.address)};
-  p.caption = TextsOf(t).baseCaption;
+  TargetPicture fresh;
+  fresh.address = std::move(p.address);
+  fresh.caption = TextsOf(t).baseCaption;
+  p = std::move(fresh);
   dirty_ = true;
 }
 

@@ -70,4 +70,21 @@ Responder::~Responder() { RunResponderScript("stop"); }
 
 int Responder::requestCount() const { return LineCount(ResponderLog()) - logLinesBefore_; }
 
+namespace {
+
+int RunSilence(const std::string& node, const char* how) {
+  const std::string command = "\"" + Env("QV_LAB_HOSTS_DIR") + "/silence.sh\" " + node + " " + how;
+  return std::system(command.c_str());
+}
+
+}  // namespace
+
+SilentRouter::SilentRouter(const std::string& node) : node_(node) {
+  silent_ = RunSilence(node_, "on") == 0;
+}
+
+SilentRouter::~SilentRouter() {
+  if (silent_) RunSilence(node_, "off");
+}
+
 }  // namespace qv::lab

@@ -36,4 +36,19 @@ class Responder {
   int logLinesBefore_ = 0;
 };
 
+// Router `node` ("r1".."r3") of the lab as a silent hop (silence.sh) while this object lives.
+class SilentRouter {
+ public:
+  explicit SilentRouter(const std::string& node);
+  SilentRouter(const SilentRouter&) = delete;
+  SilentRouter& operator=(const SilentRouter&) = delete;
+  ~SilentRouter();
+
+  bool silent() const { return silent_; }
+
+ private:
+  std::string node_;
+  bool silent_ = false;
+};
+
 }  // namespace qv::lab

@@ -8,9 +8,13 @@
 // clang-format on
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -124,6 +128,61 @@ AbandonedEchoes& Abandoned() {
   return *abandoned;
 }
 
+// Starts every request on one thread that lives as long as the process. A pending request
+// whose starting thread has exited crashes the process when it completes (seen under Wine:
+// a worker that a stop ends leaves its request behind), so workers never start their own.
+class EchoStarter {
+ public:
+  static EchoStarter& Get() {
+    static EchoStarter* starter = new EchoStarter;  // its thread is never joined
+    return *starter;
+  }
+
+  // Runs `start` on the starter thread and returns its result.
+  bool Run(const std::function<bool()>& start) {
+    Job job{&start};
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(&job);
+    }
+    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&job] { return job.finished; });
+    return job.result;
+  }
+
+ private:
+  struct Job {
+    const std::function<bool()>* start;
+    bool result = false;
+    bool finished = false;
+  };
+
+  EchoStarter() {
+    std::thread([this] { Serve(); }).detach();
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !jobs_.empty(); });
+      Job* job = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      const bool result = (*job->start)();
+      lock.lock();
+      job->result = result;
+      job->finished = true;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<Job*> jobs_;
+};
+
 }  // namespace
 
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
@@ -131,7 +190,7 @@ EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEve
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
   auto inFlight = std::make_unique<EchoRequestInFlight>(request.payload);
   if (!inFlight->valid()) return EchoOutcome::NoService;
-  if (inFlight->Start(request)) {
+  if (EchoStarter::Get().Run([&] { return inFlight->Start(request); })) {
     HANDLE waits[2] = {inFlight->event(), cancel ? HANDLE(cancel->native()) : nullptr};
     const DWORD woke = WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE);
     if (woke != WAIT_OBJECT_0) {

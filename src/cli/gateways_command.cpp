@@ -1,0 +1,84 @@
+#include "cli/gateways_command.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string_view>
+
+#include "core/gateway_candidates.h"
+#include "platform/posix/utf8.h"
+
+namespace qv::cli {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr char kUsage[] =
+    "Usage: quorvane gateways [-v]\n"
+    "List the gateway candidates of this machine's network adapters, one per line, as\n"
+    "[adapter]gateway; an adapter without a gateway shows 0.0.0.0. A session started with\n"
+    "no gateway address, given or stored in ini.ini, uses the first gateway listed here.\n"
+    "\n"
+    "  -v, --verbose   also show each adapter's name, type, hardware address, first\n"
+    "                  address and mask, DNS servers and DHCP setting\n"
+    "  -h, --help      show this help and exit\n";
+
+void Field(std::ostringstream& out, std::string_view key, const std::string& gbkValue) {
+  out << "  " << key << ":";
+  if (!gbkValue.empty()) out << " " << GbkToUtf8(gbkValue);
+  out << "\n";
+}
+
+void Details(std::ostringstream& out, const AdapterInfo& a) {
+  Field(out, "name", a.name);
+  Field(out, "friendly name", a.friendlyName);
+  Field(out, "type", std::to_string(a.type) + " " + a.typeText);
+  Field(out, "mac", a.mac);
+  Field(out, "ip", a.ip + " mask " + a.mask);
+  Field(out, "dns", a.dns2.empty() ? a.dns1 : a.dns1 + " " + a.dns2);
+  Field(out, "dhcp", a.dhcpEnabled ? "yes" : "no");
+}
+
+}  // namespace
+
+std::string GatewaysText(const std::vector<AdapterInfo>& adapters, bool verbose) {
+  std::ostringstream out;
+  for (const AdapterInfo& adapter : adapters) {
+    out << GbkToUtf8(GatewayCandidateItem(adapter)) << "\n";
+    if (verbose) Details(out, adapter);
+  }
+  return out.str();
+}
+
+int RunGatewaysCommand(int argc, char* argv[]) {
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") return std::fputs(kUsage, stdout), 0;
+    if (arg == "-v" || arg == "--verbose") {
+      verbose = true;
+      continue;
+    }
+    std::fprintf(stderr,
+                 "quorvane gateways: unrecognized argument '%s'\n"
+                 "Try 'quorvane gateways --help' for more information.\n",
+                 argv[i]);
+    return kUsageError;
+  }
+  std::fputs(GatewaysText(ScanAdapters(), verbose).c_str(), stdout);
+  return 0;
+}
+
+std::string GatewayChoiceNotice(const AdapterInfo& chosen) {
+  return "quorvane: no gateway given; using " + GbkToUtf8(chosen.gateway) + " of [" +
+         GbkToUtf8(chosen.description) + "]";
+}
+
+std::string GatewayFromAdapters() {
+  const std::optional<AdapterInfo> chosen = FirstAdapterWithGateway(ScanAdapters());
+  if (!chosen) return {};
+  std::fprintf(stderr, "%s\n", GatewayChoiceNotice(*chosen).c_str());
+  return chosen->gateway;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,137 @@
+#include "cli/trace_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/icmp_permission.h"
+#include "cli/stop_signals.h"
+#include "net/trace_route.h"
+#include "platform/posix/utf8.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr int kNotTraced = 1;
+constexpr int kUsageError = 2;
+constexpr int kStopped = 130;  // as a shell reports a command ended by SIGINT
+
+constexpr char kUsage[] =
+    "Usage: quorvane trace [--size N] HOST\n"
+    "Trace the route to HOST (a name or an IPv4 address): ICMP echo requests with a TTL\n"
+    "rising from 1, one line per hop, until HOST itself answers or after TTL 255.\n"
+    "\n"
+    "  -s, --size N   echo data size in bytes, 32 to 128 (default 32; others are clamped)\n"
+    "  -h, --help     show this help and exit\n"
+    "\n"
+    "Each hop waits up to 2.4 s for an answer; a hop that does not answer, or answers\n"
+    "after more than 1200 ms, reads \"*\" and \"超时\". Ctrl-C stops the trace at once.\n";
+
+struct TraceOptions {
+  std::string host;
+  int32_t dataSize = 32;
+  bool help = false;
+  std::string error;  // UTF-8; empty when the command line is good
+};
+
+std::optional<int32_t> WholeNumber(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') return std::nullopt;
+  // Far outside 32..128 either way; the trace clamps it.
+  return int32_t(value < -1000000 ? -1000000 : value > 1000000 ? 1000000 : value);
+}
+
+TraceOptions ParseTraceOptions(int argc, char* argv[]) {
+  TraceOptions o;
+  for (int i = 1; i < argc && o.error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "-s" || arg == "--size" || arg.starts_with("--size=")) {
+      const char* value = arg.starts_with("--size=") ? argv[i] + 7
+                          : i + 1 < argc             ? argv[++i]
+                                                     : nullptr;
+      const auto size = value != nullptr ? WholeNumber(value) : std::nullopt;
+      if (size) {
+        o.dataSize = *size;
+      } else {
+        o.error = value == nullptr ? "option '--size' needs a number"
+                                   : "not a number: " + std::string(value);
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      o.error = "unrecognized option '" + std::string(arg) + "'";
+    } else if (o.host.empty()) {
+      o.host = arg;
+    } else {
+      o.error = "one host only: " + std::string(arg);
+    }
+  }
+  if (o.error.empty() && !o.help && o.host.empty()) o.error = "which host? (quorvane trace HOST)";
+  return o;
+}
+
+// The hop lines on standard output as they come; the terminal cannot be cleared.
+class TerminalList : public TraceList {
+ public:
+  void Clear() override {}
+  bool Exists() override { return true; }
+  void AppendLine(const std::string& line) override {
+    std::printf("%s\n", GbkToUtf8(line).c_str());
+    std::fflush(stdout);
+  }
+};
+
+void PrintMessage(std::string_view gbkText) {
+  std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8(gbkText).c_str());
+}
+
+int Trace(const TraceOptions& o) {
+  StopSignal stop;
+  TraceServices services;
+  services.showMessage = PrintMessage;
+  TerminalList list;
+  HopTable hops;
+  TraceResult result;
+  {
+    const StopSignals signals([&stop] { stop.Request(); });
+    result = TraceRoute(o.host, o.dataSize, hops, list, stop, services);
+  }
+  WaitForAbandonedEchoes();
+  switch (result.end) {
+    case TraceEnd::Finished:
+      std::printf("%d %s\n", result.rowCount, result.rowCount == 1 ? "hop" : "hops");
+      return 0;
+    case TraceEnd::Failed:
+      PrintMessage(result.errorText);
+      return kNotTraced;
+    case TraceEnd::Unresolved:
+      return kNotTraced;  // ResolveHost has said why
+    case TraceEnd::Stopped:
+      break;
+  }
+  return kStopped;
+}
+
+}  // namespace
+
+int RunTraceCommand(int argc, char* argv[]) {
+  const TraceOptions o = ParseTraceOptions(argc, argv);
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "quorvane trace: %s\nTry 'quorvane trace --help' for more information.\n",
+                 o.error.c_str());
+    return kUsageError;
+  }
+  if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;
+  if (const std::string problem = IcmpPermissionProblem(); !problem.empty()) {
+    std::fprintf(stderr, "quorvane trace: %s\n", problem.c_str());
+    return kUsageError;
+  }
+  return Trace(o);
+}
+
+}  // namespace qv::cli

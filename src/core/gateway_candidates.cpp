@@ -1,0 +1,30 @@
+#include "core/gateway_candidates.h"
+
+#include "util/text_ops.h"
+
+namespace qv {
+
+std::string GatewayCandidateItem(const AdapterInfo& adapter) {
+  return "[" + adapter.description + "]" + adapter.gateway;
+}
+
+std::vector<std::string> GatewayCandidateItems(const std::vector<AdapterInfo>& adapters) {
+  std::vector<std::string> items;
+  items.reserve(adapters.size());
+  for (const AdapterInfo& adapter : adapters) items.push_back(GatewayCandidateItem(adapter));
+  return items;
+}
+
+bool HasGateway(const AdapterInfo& adapter) {
+  const std::string gateway = TrimText(adapter.gateway);
+  return !gateway.empty() && gateway != "0.0.0.0";
+}
+
+std::optional<AdapterInfo> FirstAdapterWithGateway(const std::vector<AdapterInfo>& adapters) {
+  for (const AdapterInfo& adapter : adapters) {
+    if (HasGateway(adapter)) return adapter;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#include "core/gateway_candidates.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+AdapterInfo Adapter(const char* description, const char* gateway) {
+  AdapterInfo a;
+  a.description = description;
+  a.gateway = gateway;
+  return a;
+}
+
+TEST(GatewayCandidates, OneItemPerAdapterInScanOrder) {
+  const std::vector<AdapterInfo> adapters = {
+      Adapter("Realtek PCIe GbE Family Controller", "192.168.1.1"),
+      Adapter("无线网卡", "0.0.0.0"),  // no gateway: the item ends in what the system reports
+      Adapter("a]b", "10.0.0.1"),      // not escaped: the first "]" is inside the description
+      Adapter("", ""),
+  };
+  const std::vector<std::string> expected = {
+      "[Realtek PCIe GbE Family Controller]192.168.1.1",
+      "[无线网卡]0.0.0.0",
+      "[a]b]10.0.0.1",
+      "[]",
+  };
+  EXPECT_EQ(GatewayCandidateItems(adapters), expected);
+  EXPECT_TRUE(GatewayCandidateItems({}).empty());
+}
+
+TEST(GatewayCandidates, GatewayMeansNeitherEmptyNorZero) {
+  EXPECT_TRUE(HasGateway(Adapter("x", "10.0.0.1")));
+  EXPECT_FALSE(HasGateway(Adapter("x", "0.0.0.0")));
+  EXPECT_FALSE(HasGateway(Adapter("x", "")));
+  EXPECT_FALSE(HasGateway(Adapter("x", " ")));
+}
+
+TEST(GatewayCandidates, FirstAdapterWithAGatewayIsChosen) {
+  const std::vector<AdapterInfo> adapters = {Adapter("ifb0", "0.0.0.0"), Adapter("wlan0", ""),
+                                             Adapter("eth0", "10.0.0.1"),
+                                             Adapter("eth1", "10.0.1.1")};
+  const std::optional<AdapterInfo> chosen = FirstAdapterWithGateway(adapters);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->description, "eth0");
+  EXPECT_EQ(chosen->gateway, "10.0.0.1");
+  EXPECT_FALSE(FirstAdapterWithGateway({adapters[0], adapters[1]}));
+  EXPECT_FALSE(FirstAdapterWithGateway({}));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,64 @@
+#!/bin/bash
+# wine-trace.sh PREFIX PROBE_EXE      (as the COMMAND of with-lab.sh)
+#   The route trace of the Windows build under Wine, through the lab's routers: runs
+#   trace_wine_probe.exe (tests/integration) in this client namespace with the Wine prefix
+#   PREFIX, which must serve no other namespace (its wineserver and nsiproxy live here). The
+#   prefix is made on first use and kept; its wineserver is killed at the end. Checks each
+#   trace's lines and exits 0 when all match.
+set -uo pipefail
+PREFIX=${1:?usage: wine-trace.sh PREFIX PROBE_EXE}
+EXE=${2:?usage: wine-trace.sh PREFIX PROBE_EXE}
+HOSTS_DIR=$(cd "$(dirname "$0")" && pwd)
+RUN_WINE="$HOSTS_DIR/../../tools/wine-run.sh"
+trap 'WINEPREFIX=$PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
+failures=0
+
+trace() {  # trace HOST [WAIT_MS]: the probe's output in UTF-8, CR dropped
+  "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'
+}
+
+# check NAME EXPECTED_REGEX ACTUAL: every line of ACTUAL matches the line of EXPECTED_REGEX
+check() {
+  local name=$1 expected=$2 actual=$3
+  if [ "$(printf '%s\n' "$actual" | wc -l)" = "$(printf '%s\n' "$expected" | wc -l)" ] &&
+    paste -d '\n' <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") |
+      while IFS= read -r re && IFS= read -r line; do [[ $line =~ ^$re$ ]] || exit 1; done; then
+    echo "ok: $name"
+  else
+    echo "FAILED: $name"; echo "--- expected (regex)"; echo "$expected"; echo "--- got"; echo "$actual"
+    failures=$((failures + 1))
+  fi
+}
+
+T='Time:(<10|[0-9]+)ms'
+check "each router, then the destination" "Hop:  1   IP:198\.18\.0\.1        $T
+Hop:  2   IP:198\.18\.1\.2        $T
+Hop:  3   IP:198\.18\.2\.2        $T
+Hop:  4   IP:198\.18\.3\.2        $T
+end: finished 4 " "$(trace tgt.lab)"
+
+"$HOSTS_DIR/silence.sh" r2 on
+check "a silent hop" "Hop:  1   IP:198\.18\.0\.1        $T
+Hop:  2   IP:\*                 Time:超时
+Hop:  3   IP:198\.18\.2\.2        $T
+Hop:  4   IP:198\.18\.3\.2        $T
+end: finished 4 " "$(trace 198.18.3.2 400)"
+"$HOSTS_DIR/silence.sh" r2 off
+
+# Only each trace's TTL 2 request reaches the responder.
+"$HOSTS_DIR/responder.sh" 0,1201 >/dev/null || failures=$((failures + 1))
+check "a fast destination" "Hop:  1   IP:198\.18\.0\.1        $T
+Hop:  2   IP:198\.18\.4\.2        $T
+end: finished 2 " "$(trace rsp.lab)"
+check "a destination slower than 1200 ms ends the trace as a time-out" \
+  "Hop:  1   IP:198\.18\.0\.1        $T
+Hop:  2   IP:\*                 Time:超时
+end: finished 2 " "$(trace rsp.lab)"
+"$HOSTS_DIR/responder.sh" stop
+
+check "an unknown name is never probed" "message: Kein Host gefunden\.
+end: unresolved -1 " "$(trace nosuch.lab)"
+requests=$(grep -c . "$QV_LAB_DIR/responder.log" 2>/dev/null || echo 0)
+[ "$requests" = 2 ] || { echo "FAILED: the responder saw $requests requests, not 2"; failures=$((failures + 1)); }
+
+[ "$failures" = 0 ]
