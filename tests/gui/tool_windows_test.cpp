@@ -157,6 +157,46 @@ TEST(FloatWindow, OpensTopRightAndKeepsItsPlaceAcrossClosingAndSessions) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
+void Mouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+// A press on a label, a move with the button held and the release: the window follows the
+// mouse as if its caption had been grabbed, and the next opening remembers the place.
+TEST(FloatWindow, APressOnALabelDragsTheWindow) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  StartLoopbackSession(app);
+  app.Click(kIdBtnWindow);
+  HWND window = WaitForFloatWindow(app);
+  ASSERT_TRUE(window);
+  RECT label{};
+  GetWindowRect(GetDlgItem(window, kIdFloatLabelWw), &label);
+  POINT press{label.left + 10, (label.top + label.bottom) / 2};
+  SetCursorPos(press.x, press.y);
+  Sleep(100);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 10; ++step) {
+    Sleep(30);
+    SetCursorPos(press.x - 150 * step, press.y + 40 * step);
+    Mouse(MOUSEEVENTF_MOVE);
+  }
+  Sleep(100);
+  Mouse(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitFor([&] { return TopLeft(window).x == 1800 - 1500 && TopLeft(window).y == 401; }))
+      << TopLeft(window).x << "," << TopLeft(window).y;
+  POINT place = Reopen(app);
+  EXPECT_EQ(place.x, 300);
+  EXPECT_EQ(place.y, 401);
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST(FloatWindow, ClosingTheMainWindowClosesIt) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
