@@ -67,7 +67,8 @@ void Place(HWND window) {
 
 void CreateLabels(HWND window) {
   FloatState& state = State();
-  state.font = CreateToolFont(14);
+  // 12-pixel cells: "  IP:1000ms" fits the 70-pixel label.
+  state.font = CreateToolFont(12);
   const char* texts[] = {kFloatInitialWg, kFloatInitialWw};
   for (ProbeTarget target : kProbeTargets) {
     int row = static_cast<int>(Index(target));

@@ -116,11 +116,11 @@ TEST_F(RecordListWindowTest, WithNoEpisodesAllFourListsShowNoData) {
   }
 }
 
-// Gateway (exact durations: its probes drive the clock): high pings 600 4000 20 (6.600 s)
-// and 700 20 (1.700 s), then a failure that opens a timeout episode, held open while the
-// window opens. Outer: two timeout episodes, no high-ping recording.
+// Episodes of all four kinds. Gateway (exact durations: its probes drive the clock): high
+// pings 600 4000 20 (6.600 s) and 700 20 (1.700 s), then a failure that opens a timeout
+// episode, held open while the window opens. Outer: two timeout episodes around a high ping.
 TEST_F(RecordListWindowTest, ShowsASnapshotOfTheListsUntilReopened) {
-  net_.script = {{{600, 4000, 20, 700, 20, -1, 20}, {-1, 20, -1, 20}}};
+  net_.script = {{{600, 4000, 20, 700, 20, -1, 20}, {-1, 20, 600, 20, -1, 20}}};
   net_.onProbe = [this](ProbeTarget target, size_t index) {
     if (target == ProbeTarget::Gateway && index == 6) gate_.Arrive();
   };
@@ -131,7 +131,7 @@ TEST_F(RecordListWindowTest, ShowsASnapshotOfTheListsUntilReopened) {
   settings.gatewayAddress = "gw";
   settings.outerAddress = "outer";
   settings.rules[0] = {true, 500, 0, true, 0};
-  settings.rules[1] = {false, 500, 0, true, 0};
+  settings.rules[1] = {true, 500, 0, true, 0};
   ASSERT_EQ(session_->Start(settings), StartResult::Started);
   ASSERT_TRUE(gate_.WaitArrived());
   ASSERT_TRUE(PumpUntil([&] { return view_.shown(ProbeTarget::Outer).updates.size() == 8; }));
@@ -145,14 +145,16 @@ TEST_F(RecordListWindowTest, ShowsASnapshotOfTheListsUntilReopened) {
   // Only the open timeout episode: no line, and no "无数据" either.
   EXPECT_TRUE(Lines(1).empty());
   EXPECT_FALSE(EmptyLabelShown(1));
-  EXPECT_TRUE(Lines(2).empty());
-  EXPECT_TRUE(EmptyLabelShown(2));
-  std::vector<std::string> outer = Lines(3);
-  ASSERT_EQ(outer.size(), 2u);
-  for (const std::string& line : outer) {
-    EXPECT_TRUE(std::regex_match(line, std::regex(kStart + "[0-9]+\\.[0-9]{3}秒"))) << line;
+  // The outer durations depend on when the gateway moved the clock: only their form is fixed.
+  const std::vector<std::string> outer[] = {Lines(2), Lines(3)};
+  ASSERT_EQ(outer[0].size(), 1u);
+  ASSERT_EQ(outer[1].size(), 2u);
+  for (size_t row : {2, 3}) {
+    for (const std::string& line : outer[row - 2]) {
+      EXPECT_TRUE(std::regex_match(line, std::regex(kStart + "[0-9]+\\.[0-9]{3}秒"))) << line;
+    }
+    EXPECT_FALSE(EmptyLabelShown(row));
   }
-  EXPECT_FALSE(EmptyLabelShown(3));
 
   // The timeout episode closes (1020 ms elapsed - 20 + 5000 = 6.000 s); the open window keeps its
   // lists, also when a "查记录" brings it to the front.
@@ -173,7 +175,8 @@ TEST_F(RecordListWindowTest, ShowsASnapshotOfTheListsUntilReopened) {
   EXPECT_EQ(Lines(0), (std::vector<std::string>{kStart + "6.600秒", kStart + "1.700秒"}));
   EXPECT_EQ(Lines(1), (std::vector<std::string>{kStart + "6.000秒"}));
   EXPECT_FALSE(EmptyLabelShown(1));
-  EXPECT_EQ(Lines(3), outer);
+  EXPECT_EQ(Lines(2), outer[0]);
+  EXPECT_EQ(Lines(3), outer[1]);
   session_->FinishStop();
 }
 
