@@ -1,6 +1,7 @@
 #include "app/record_fill.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace qv::app {
@@ -66,11 +67,15 @@ void StartRecordFill(RecordSource source, std::shared_ptr<RecordFillChannel> cha
   });
   all.workers.erase(done, all.workers.end());
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([source = std::move(source), channel = std::move(channel), ended] {
-    FillRecordLists(source, *channel);
-    ended->store(true);
-  });
-  all.workers.push_back({std::move(thread), std::move(ended)});
+  try {
+    std::thread thread([source = std::move(source), channel = std::move(channel), ended] {
+      FillRecordLists(source, *channel);
+      ended->store(true);
+    });
+    all.workers.push_back({std::move(thread), std::move(ended)});
+  } catch (const std::system_error&) {
+    // No thread could be made: the window stays as it was created, its lists empty.
+  }
 }
 
 void JoinRecordFills() {
