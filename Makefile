@@ -4,13 +4,14 @@
 # `make demo`  the terminal edition's demonstration session against loopback
 # `make test`  builds everything and runs every test: native, Windows under Wine, sanitizers
 # `make bench` builds and prints the speed figures beside their references
+# `make screenshots` saves screenshots of quorvane.exe (idle, in a loopback session)
 # Each target first installs what is missing (Debian 12, as root), so a fresh machine needs
 # nothing else.
 SHELL := /bin/bash
 CMAKE_CONFIGURE = cmake --preset $(1) >/dev/null
 CMAKE_BUILD = cmake --build --preset $(1)
 
-.PHONY: all setup native windows asan tsan run demo test bench clean
+.PHONY: all setup native windows asan tsan run demo test bench screenshots clean
 
 all: native windows
 
@@ -32,6 +33,9 @@ test: native windows asan tsan
 
 bench: native windows
 	@./tools/bench.sh
+
+screenshots: windows
+	@./tools/screenshots.sh
 
 clean:
 	@[ ! -d build/windows/wineprefix ] || ./tools/wine-run.sh build/windows/wineprefix --stop

@@ -1,5 +1,7 @@
 #!/bin/sh
 # Installs what the builds and tests need on Debian 12, only when something is missing.
+# Wine draws Chinese texts with a CJK font (fonts-wqy-microhei) and its caption buttons with
+# its own fonts (fonts-wine); screenshots use imagemagick and xdotool.
 # Safe to run again and again; `make` calls it before every build.
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth

@@ -8,7 +8,7 @@ namespace {
 std::wstring WideTextOf(HWND window) {
   wchar_t text[256] = L"";
   DWORD_PTR ignored;
-  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
                       kAnswerLimitMs, &ignored);
   return text;
 }

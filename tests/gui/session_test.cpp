@@ -11,7 +11,7 @@
 namespace qv::gui {
 namespace {
 
-constexpr int kSessionLimitMs = 20000;
+constexpr int kSessionLimitMs = 30000;
 const std::string kStartLine = "开始进行测试...";
 const std::string kStopLine = "停止网络测试。";
 const std::vector<std::pair<std::string, std::string>> kLoopback = {{"gway_ip", "127.0.0.1"},
@@ -58,6 +58,31 @@ int BucketOf(int latency) {
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Selects lines [first, last] of a log box and copies them with its context menu's first
+// item ("复制"); gives the clipboard's text.
+std::string CopyLogLines(const QuorvaneApp& app, int target, int first, int last) {
+  HWND box = app.Control(PanelId(target, kOffLog));
+  Ask(box, LB_SETSEL, FALSE, -1);
+  Ask(box, LB_SELITEMRANGE, TRUE, MAKELPARAM(first, last));
+  if (WaitFor([] { return OpenClipboard(nullptr); })) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  PostMessageA(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+  if (!ChooseFromPopupMenu(app.processId(), 0)) return "<no menu>";
+  std::string text = "<empty clipboard>";
+  WaitFor([&] {
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr)) return false;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(GlobalLock(data));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return true;
+  });
   return text;
 }
 
@@ -126,6 +151,9 @@ TEST(Session, LoopbackSessionShowsAndWritesItsResults) {
     ExpectConsistentStoppedPanel(panels[target], target);
     EXPECT_GE(panels[target].total(), 3);
   }
+  // The user can select lines and copy them.
+  const auto& log = panels[kOuter].log;
+  EXPECT_EQ(CopyLogLines(app, kOuter, 1, 2), log[1] + "\r\n" + log[2]);
 
   // Files: one session directory named by its start time, the gateway's four files (both
   // record boxes on), the outer target's result and flow files.

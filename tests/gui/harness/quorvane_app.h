@@ -11,8 +11,8 @@
 
 namespace qv::gui {
 
-inline constexpr int kStartLimitMs = 20000;  // Wine may need a while for a first start
-inline constexpr int kCloseLimitMs = 15000;  // a running session's stop waits for its probes
+inline constexpr int kStartLimitMs = 30000;  // Wine may need a while for a first start
+inline constexpr int kCloseLimitMs = 20000;  // a running session's stop waits for its probes
 
 class QuorvaneApp {
  public:

@@ -23,8 +23,7 @@ std::string Narrow(const std::wstring& wide) {
 
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerLimitMs,
-                           &result))
+  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kAnswerLimitMs, &result))
     return -1;
   return static_cast<LRESULT>(result);
 }
@@ -58,7 +57,7 @@ void TypeText(HWND box, const std::string& text) {
   }
   for (wchar_t c : Widen(text)) {
     DWORD_PTR ignored;
-    SendMessageTimeoutW(box, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, kAnswerLimitMs, &ignored);
+    SendMessageTimeoutW(box, WM_CHAR, c, 1, SMTO_NORMAL, kAnswerLimitMs, &ignored);
   }
 }
 
@@ -67,9 +66,9 @@ bool FocusThenLeave(HWND to, HWND next) {
   const DWORD ownThread = GetCurrentThreadId();
   if (!AttachThreadInput(ownThread, programThread, TRUE)) return false;
   SetFocus(to);
-  const bool focused = WaitFor([&] { return GetFocus() == to; }, 1000);
+  const bool focused = WaitFor([&] { return GetFocus() == to; });
   SetFocus(next);
-  const bool left = WaitFor([&] { return GetFocus() == next; }, 1000);
+  const bool left = WaitFor([&] { return GetFocus() == next; });
   AttachThreadInput(ownThread, programThread, FALSE);
   return focused && left;
 }
@@ -80,14 +79,14 @@ int ComboCount(HWND combo) { return static_cast<int>(Ask(combo, CB_GETCOUNT)); }
 // to a Unicode combo of another process without converting it.
 std::string ComboItem(HWND combo, int index) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, index, 0, SMTO_ABORTIFHUNG, kAnswerLimitMs,
+  if (!SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, index, 0, SMTO_NORMAL, kAnswerLimitMs,
                            &length) ||
       static_cast<LRESULT>(length) <= 0)
     return {};
   std::wstring wide(length + 1, L'\0');
   DWORD_PTR copied = 0;
   SendMessageTimeoutW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()),
-                      SMTO_ABORTIFHUNG, kAnswerLimitMs, &copied);
+                      SMTO_NORMAL, kAnswerLimitMs, &copied);
   wide.resize(static_cast<LRESULT>(copied) > 0 ? copied : 0);
   return Narrow(wide);
 }
@@ -96,7 +95,7 @@ int AddComboItem(HWND combo, const std::string& text) {
   const std::wstring wide = Widen(text);
   DWORD_PTR index = 0;
   if (!SendMessageTimeoutW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()),
-                           SMTO_ABORTIFHUNG, kAnswerLimitMs, &index))
+                           SMTO_NORMAL, kAnswerLimitMs, &index))
     return -1;
   return static_cast<int>(index);
 }

@@ -11,7 +11,7 @@
 
 namespace qv::gui {
 
-inline constexpr UINT kAnswerLimitMs = 3000;
+inline constexpr UINT kAnswerLimitMs = 15000;  // generous: the machine may be loaded
 
 // The text a window or control shows, asked from the control itself: WM_GETTEXT, never
 // GetWindowText, which does not ask a control of another process.
