@@ -198,11 +198,11 @@ void MainWindow::OnCommand(int id, int code) {
     for (ProbeTarget target : kProbeTargets) {
       int t = static_cast<int>(Index(target));
       if (id == PanelId(t, kOffBtnPing) && Enabled(id)) {
-        OpenRecordList(window_, target, EpisodeKind::HighPing);
+        OpenRecordList(window_, *session_);
         return;
       }
       if (id == PanelId(t, kOffBtnTimeout) && Enabled(id)) {
-        OpenRecordList(window_, target, EpisodeKind::Timeout);
+        OpenRecordList(window_, *session_);
         return;
       }
     }

@@ -2,15 +2,8 @@
 
 namespace qv::app {
 
-bool FloatWindowExists() { return false; }
-void OpenFloatWindow() {}
-void CloseFloatWindow() {}
-void SetFloatLabel(ProbeTarget, std::string_view, LatencyColour) {}
-
-void OpenRecordList(HWND, ProbeTarget, EpisodeKind) {}
-void CloseRecordList() {}
-
-void OpenHelpWindow(HWND) {}
+// The floating window's hooks are in float_window.cpp, the record list's in
+// record_list_window.cpp, the help window's in help_window.cpp.
 
 void OpenTraceWindow(HWND, std::string_view) {}
 void CloseTraceWindow() {}

@@ -11,6 +11,7 @@
 #include "core/episodes.h"
 #include "core/latency_stats.h"
 #include "core/probe_target.h"
+#include "core/session.h"
 
 namespace qv::app {
 
@@ -20,8 +21,10 @@ void OpenFloatWindow();
 void CloseFloatWindow();
 void SetFloatLabel(ProbeTarget target, std::string_view text, LatencyColour colour);
 
-// Record list window, modeless and owned by the main window.
-void OpenRecordList(HWND owner, ProbeTarget target, EpisodeKind kind);
+// Record list window, modeless and owned by the main window; its lists come from `session`.
+// CloseRecordList also waits for the window's filling workers (each ends within one list's
+// build), so it must come before the session goes away.
+void OpenRecordList(HWND owner, Session& session);
 void CloseRecordList();
 
 // Help window, modal, owned by the main window.

@@ -1,0 +1,278 @@
+// The floating status window and the help window of the running program, driven through the
+// main window's buttons: the floating window's place (default, remembered across closing and
+// across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
+// replies, the toggle and the stop closing it; the help text and its modality.
+#include <algorithm>
+#include <regex>
+
+#include "app/tool_window_ids.h"
+#include "gui_test.h"
+
+namespace qv::gui {
+namespace {
+
+constexpr int kSessionLimitMs = 20000;
+const std::vector<std::pair<std::string, std::string>> kLoopback = {{"gway_ip", "127.0.0.1"},
+                                                                    {"outer_ip", "127.0.0.1"}};
+
+struct WindowQuery {
+  DWORD processId;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM context) {
+  auto& query = *reinterpret_cast<WindowQuery*>(context);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  wchar_t className[64] = L"";
+  GetClassNameW(window, className, 64);
+  if (processId != query.processId || lstrcmpW(className, query.className) != 0) return TRUE;
+  query.found = window;
+  return FALSE;
+}
+
+// The program's top-level window of this class, visible or not, or nullptr.
+HWND WindowOfClass(const QuorvaneApp& app, const wchar_t* className) {
+  WindowQuery query{app.processId(), className, nullptr};
+  EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND FloatWindow(const QuorvaneApp& app) { return WindowOfClass(app, kFloatWindowClass); }
+
+HWND WaitForFloatWindow(const QuorvaneApp& app) {
+  return WaitFor([&]() -> HWND {
+    HWND window = FloatWindow(app);
+    return window && IsWindowVisible(window) ? window : nullptr;
+  });
+}
+
+POINT TopLeft(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {rect.left, rect.top};
+}
+
+// The colour on the screen at the right end of a label, where no text is drawn.
+COLORREF LabelBackground(HWND label) {
+  RECT rect{};
+  GetWindowRect(label, &rect);
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, rect.right - 3, (rect.top + rect.bottom) / 2);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+void StartLoopbackSession(QuorvaneApp& app) {
+  app.Click(kIdBtnStart);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStop); })) << app.Describe();
+}
+
+void StopSession(QuorvaneApp& app) {
+  app.Click(kIdBtnStop);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStart); }, kCloseLimitMs));
+}
+
+// btn_window twice: the window closes and opens again; returns where it reopened.
+POINT Reopen(QuorvaneApp& app) {
+  app.Click(kIdBtnWindow);
+  EXPECT_TRUE(WaitFor([&] { return FloatWindow(app) == nullptr; })) << "not closed";
+  app.Click(kIdBtnWindow);
+  HWND window = WaitForFloatWindow(app);
+  EXPECT_TRUE(window) << "not reopened";
+  return window ? TopLeft(window) : POINT{-1, -1};
+}
+
+// A move as a drag ends: the window is at its new place.
+void MoveTo(HWND window, int left, int top) {
+  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WaitFor([&] { return TopLeft(window).x == left && TopLeft(window).y == top; });
+}
+
+TEST(FloatWindow, OpensTopRightAndKeepsItsPlaceAcrossClosingAndSessions) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920) << "the tests run on a 1920-pixel screen";
+  EXPECT_FALSE(app.Enabled(kIdBtnWindow));
+  StartLoopbackSession(app);
+
+  app.Click(kIdBtnWindow);
+  HWND window = WaitForFloatWindow(app);
+  ASSERT_TRUE(window) << app.Describe();
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 1800);
+  EXPECT_EQ(rect.top, 1);
+  EXPECT_EQ(rect.right - rect.left, 70);
+  EXPECT_EQ(rect.bottom - rect.top, 40);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME), 0);
+  EXPECT_NE(exStyle & WS_EX_TOPMOST, 0);
+  EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0);
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+
+  // Loopback answers at once: black on green, "  IP:" or "外网:" and the latency in ms.
+  HWND labels[] = {GetDlgItem(window, kIdFloatLabelWg), GetDlgItem(window, kIdFloatLabelWw)};
+  const std::regex texts[] = {std::regex("  IP:[0-9]+ms"), std::regex("外网:[0-9]+ms")};
+  for (int target : {kGateway, kOuter}) {
+    std::string text;
+    EXPECT_TRUE(
+        WaitFor([&] { return std::regex_match(text = TextOf(labels[target]), texts[target]); },
+                kSessionLimitMs))
+        << text;
+    EXPECT_TRUE(WaitFor([&] { return LabelBackground(labels[target]) == RGB(0, 255, 0); }))
+        << std::hex << LabelBackground(labels[target]);
+  }
+
+  MoveTo(window, 300, 200);
+  POINT place = Reopen(app);
+  EXPECT_EQ(place.x, 300);
+  EXPECT_EQ(place.y, 200);
+
+  // The stop closes it; the next session's window opens where the last one was.
+  StopSession(app);
+  EXPECT_TRUE(WaitFor([&] { return FloatWindow(app) == nullptr; }));
+  EXPECT_FALSE(app.Enabled(kIdBtnWindow));
+  StartLoopbackSession(app);
+  app.Click(kIdBtnWindow);
+  window = WaitForFloatWindow(app);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(TopLeft(window).x, 300);
+  EXPECT_EQ(TopLeft(window).y, 200);
+
+  for (POINT corner : {POINT{0, 0}, POINT{1, 1}}) {
+    SCOPED_TRACE(std::to_string(corner.x) + "," + std::to_string(corner.y));
+    window = FloatWindow(app);
+    ASSERT_TRUE(window);
+    MoveTo(window, corner.x, corner.y);
+    place = Reopen(app);
+    EXPECT_EQ(place.x, 1800);
+    EXPECT_EQ(place.y, 1);
+  }
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+void Mouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+// A press on a label, a move with the button held and the release: the window follows the
+// mouse as if its caption had been grabbed, and the next opening remembers the place.
+TEST(FloatWindow, APressOnALabelDragsTheWindow) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  StartLoopbackSession(app);
+  app.Click(kIdBtnWindow);
+  HWND window = WaitForFloatWindow(app);
+  ASSERT_TRUE(window);
+  RECT label{};
+  GetWindowRect(GetDlgItem(window, kIdFloatLabelWw), &label);
+  POINT press{label.left + 10, (label.top + label.bottom) / 2};
+  SetCursorPos(press.x, press.y);
+  Sleep(100);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 10; ++step) {
+    Sleep(30);
+    SetCursorPos(press.x - 150 * step, press.y + 40 * step);
+    Mouse(MOUSEEVENTF_MOVE);
+  }
+  Sleep(100);
+  Mouse(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitFor([&] { return TopLeft(window).x == 1800 - 1500 && TopLeft(window).y == 401; }))
+      << TopLeft(window).x << "," << TopLeft(window).y;
+  POINT place = Reopen(app);
+  EXPECT_EQ(place.x, 300);
+  EXPECT_EQ(place.y, 401);
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+TEST(FloatWindow, ClosingTheMainWindowClosesIt) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  StartLoopbackSession(app);
+  app.Click(kIdBtnWindow);
+  ASSERT_TRUE(WaitForFloatWindow(app));
+  EXPECT_EQ(app.Close(), 0u);
+  EXPECT_FALSE(app.running());
+}
+
+// The 35 lines, CR LF between them, none after the last.
+const std::string kHelpText =
+    "软件说明：\r\n\r\n"
+    "1.程序同时检查网关和外网，辅助判断路由是否断流，外网否稳定；\r\n\r\n"
+    "2.\"平均速度\"：所有ping值的平均值，此平均值不包含丢包情况；\r\n\r\n"
+    "3.“80ms ≤>0ms   数：”：ping值在80毫秒以内的，\r\n\r\n"
+    "   其他的依次类推，当ping值大于5000毫秒或者超时等算作：超时/丢包；\r\n\r\n"
+    "4.“次数”：一共ping了多少次，\r\n\r\n"
+    "  “丢包”：超时/丢包的百分比，\r\n\r\n"
+    "    “快”：ping值在0-80毫秒的百分比，\r\n\r\n"
+    "    “中”：ping值在80-240毫秒的百分比，\r\n\r\n"
+    "    “缓”：ping值在240-400毫秒的百分比，\r\n\r\n"
+    "    “慢”：ping值在400毫秒以上的百分比；\r\n\r\n"
+    "5.软件中含有“记录”两个字的选项，是为了记录下网络波动的信息：\r\n\r\n"
+    "  a.什么时间发生的波动，发生的时长是多少；\r\n\r\n"
+    "  b.可以记录ping值过大的数据，也可以记录超时/丢包的数据；\r\n\r\n"
+    "  c.记录时可以按忽略数量进行时长的判断，例如：\r\n\r\n"
+    "    ①记录超时包列表，记录时忽略2条\r\n\r\n"
+    "    ②两个超时包中间如果有两个及以下ping通的包，则认为还是在超时状态；\r\n\r\n"
+    "    ③两个超时包中间如果有三个及以上ping通的包，则认为超时状态结束；";
+
+HWND WaitForHelpWindow(const QuorvaneApp& app) {
+  return WaitFor([&]() -> HWND {
+    for (HWND box : TopLevelWindows(app.processId(), "#32770")) {
+      if (TextOf(box) == "程序说明") return box;
+    }
+    return nullptr;
+  });
+}
+
+TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  app.ClickLater(kIdBtnReadme);  // the handler returns only when the dialog closes
+  HWND help = WaitForHelpWindow(app);
+  ASSERT_TRUE(help) << app.Describe();
+  EXPECT_EQ(GetWindow(help, GW_OWNER), app.main());
+  EXPECT_FALSE(IsWindowEnabled(app.main()));  // the main window takes no input
+  HWND label = GetDlgItem(help, kIdHelpText);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(TextOf(label), kHelpText);
+  EXPECT_EQ(std::count(kHelpText.begin(), kHelpText.end(), '\n'), 34);
+  RECT rect{};
+  GetWindowRect(help, &rect);
+  EXPECT_EQ(rect.right - rect.left, 520);
+  RECT labelRect{};
+  GetWindowRect(label, &labelRect);
+  EXPECT_EQ(labelRect.right - labelRect.left, 502);
+  EXPECT_EQ(labelRect.bottom - labelRect.top, 508);
+  EXPECT_GE(rect.bottom, labelRect.bottom);
+  // White below the last line.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, (labelRect.left + labelRect.right) / 2, labelRect.bottom - 3),
+            RGB(255, 255, 255));
+  ReleaseDC(nullptr, screen);
+
+  PostMessageW(help, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(help); }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(app.main()) != FALSE; }));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+}  // namespace
+}  // namespace qv::gui
