@@ -45,19 +45,18 @@ ProbeUpdate Session::HandleProbe(ProbeTarget target, int32_t latency, LatencySta
   u.floatLabel = FloatLabelText(target, latency);
 
   u.analysis = SummaryText(stats, counts);
-  RewriteResultFile(logs_, target, BucketReportText(counts), u.analysis);
+  NoteLogWrite(RewriteResultFile(logs_, target, BucketReportText(counts), u.analysis));
   u.caption = AverageCaption(target, stats);
 
   const std::string line = ProbeLogLine(FormatTime(services_.now()), latency);
   TargetLogFiles& files = logs_.Of(target);
-  if (files.flow) AppendLine(files.flow, line);
+  WriteLogLine(files.flow, line);
   u.logText = "\r\n" + line;
 
   const EpisodeClock clock{services_.uptimeTicks, [this] { return FormatTime(services_.now()); }};
   for (const ClosedEpisode& closed : RecordEpisodes(episodes_[Index(target)], latency, clock)) {
     u.enableRecordButtons[Index(closed.kind)] = true;
-    FileHandle& record = files.Record(closed.kind);
-    if (record) AppendLine(record, EpisodeLine(closed.episode));
+    WriteLogLine(files.Record(closed.kind), EpisodeLine(closed.episode));
   }
   return u;
 }

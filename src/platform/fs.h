@@ -45,7 +45,12 @@ bool RemoveFile(std::string_view path);
 // Creates or truncates for writing; other programs may read and write it meanwhile.
 // Every write goes straight to the operating system, so a crash loses no finished line.
 FileHandle OpenRewrite(std::string_view path);
+// All of the text or, when the file cannot take it all, none of it (false).
 bool WriteText(FileHandle& file, std::string_view text);
+// Makes the text the file's whole content, in place (no reopening, no waiting for the old
+// content to reach the disk). When the disk cannot take it all, the file is cut back to the
+// end of the last whole line written (false).
+bool ReplaceContent(FileHandle& file, std::string_view text);
 // The text and CR LF in one write, so a reader never sees a line without its end.
 inline bool AppendLine(FileHandle& file, std::string_view text) {
   return file && WriteText(file, std::string(text) + "\r\n");

@@ -265,5 +265,23 @@ TEST(Session, WorkersSendPayloadsOfTheClampedSize) {
   EXPECT_EQ(net.payloadLength(ProbeTarget::Outer), 32u);
 }
 
+// The program directory is a file: no log directory can be made under it. The session runs
+// without files, and the view hears once that logging failed.
+TEST(Session, ALogDirectoryThatCannotBeMadeIsReportedOnce) {
+  TempDir dir;
+  const std::string notADirectory = dir.Join("file");
+  ASSERT_TRUE(WriteWholeFile(notADirectory, "x"));
+  RecordingView view;
+  ScriptedNetwork net;
+  SessionServices services = net.services(notADirectory);
+  services.probeLimit = 2;
+  Session session(view, services);
+  RunSession(session, Settings(true, {true, 500, 0, true, 0}));
+  EXPECT_EQ(session.logDirectory(), "");
+  EXPECT_EQ(view.loggingFailures.load(), 1);
+  EXPECT_EQ(net.probes(ProbeTarget::Gateway), 2u);
+  EXPECT_EQ(ReadWholeFile(notADirectory), "x");
+}
+
 }  // namespace
 }  // namespace qv
