@@ -81,13 +81,16 @@ int RunSession(const Options& o, const MainSettings& settings) {
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
   Session session(view, services);
+  // A standard output that is gone (| head, a hung-up terminal) stops the session too.
+  view.OnOutputLost([&session] { session.RequestStop(); });
   {
-    // Before the workers start, so that they inherit the blocked signals.
+    // Before the workers start, so that they inherit the blocked signals; held until the
+    // stop lines are written, so that a second signal cannot cut them off.
     const StopSignals signals([&session] { session.RequestStop(); });
     session.Start(StartSettings(settings));
     view.RunUntilWorkersEnded();
+    session.FinishStop();
   }
-  session.FinishStop();
   view.Finish();
   const std::string report = FinalReportText(
       {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);
@@ -95,6 +98,7 @@ int RunSession(const Options& o, const MainSettings& settings) {
   if (!session.logDirectory().empty() && settings.logging) {
     std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());
   }
+  if (view.loggingFailed()) std::fprintf(stderr, "quorvane: %s\n", kLoggingFailedWarning.data());
   return 0;
 }
 
