@@ -121,6 +121,10 @@ int Run(int argc, char* argv[], const char* version) {
   if (!FileExists(o.directory)) return Fail("no such directory: " + GbkToUtf8(o.directory));
 
   const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
+  // Refused rather than read as empty: the next write would replace the user's settings.
+  if (const std::string problem = store.ReadProblem(); !problem.empty()) {
+    return Fail("cannot read the settings file " + GbkToUtf8(store.path()) + ": " + problem);
+  }
   const MainSettings settings = EffectiveSettings(o, store);
   if (TrimText(settings.gatewayAddress).empty()) {
     return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
