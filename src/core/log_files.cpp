@@ -27,7 +27,8 @@ std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTi
   const std::string root = JoinPath(programDirectory, "log");
   if (!FileExists(root) && !MakeDirectory(root)) return {};
   const std::string dir = JoinPath(root, FormatTime(startTime, kLogDirectoryPattern));
-  if (FileExists(dir) || MakeDirectory(dir)) return dir;
+  // A session directory that is a link (planted, say) is not written into.
+  if (MakeDirectory(dir) || IsRealDirectory(dir)) return dir;
   return {};
 }
 
@@ -35,7 +36,7 @@ bool OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind) {
   if (logs.directory.empty()) return true;
   const std::string dir = TargetDirectory(logs, target);
   // A failure here shows up as files that do not open, which every writer skips.
-  if (!FileExists(dir)) MakeDirectory(dir);
+  if (!MakeDirectory(dir) && !IsRealDirectory(dir)) return false;
   TargetLogFiles& files = logs.Of(target);
   switch (kind) {
     case LogKind::ResultAndFlow:

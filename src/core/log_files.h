@@ -34,7 +34,8 @@ struct LogSet {
 inline constexpr std::string_view kFlowStartLine = "开始进行测试...";
 inline constexpr std::string_view kStopLine = "停止网络测试。";
 
-// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>; empty text on failure.
+// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>, or uses that directory when
+// it is there already (not a link to one); empty text on failure.
 std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTime);
 
 // kind 0: result and flow files (with the flow's start line); 1: high-ping record file;

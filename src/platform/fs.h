@@ -40,9 +40,12 @@ std::string ProgramDirectory();
 
 bool FileExists(std::string_view path);
 bool MakeDirectory(std::string_view path);  // one level; fails when it already exists
+// A directory itself, not a link to one.
+bool IsRealDirectory(std::string_view path);
 bool RemoveFile(std::string_view path);
 
-// Creates or truncates for writing; other programs may read and write it meanwhile.
+// Creates or truncates for writing; other programs may read and write it meanwhile. A link
+// at the path is not followed (the open fails), so a planted one cannot redirect the write.
 // Every write goes straight to the operating system, so a crash loses no finished line.
 FileHandle OpenRewrite(std::string_view path);
 // All of the text or, when the file cannot take it all, none of it (false).

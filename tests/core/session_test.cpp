@@ -283,5 +283,24 @@ TEST(Session, ALogDirectoryThatCannotBeMadeIsReportedOnce) {
   EXPECT_EQ(ReadWholeFile(notADirectory), "x");
 }
 
+// The clock shows the same second for both: the second session takes the same directory
+// and its files hold that session alone.
+TEST(Session, TwoSessionsInTheSameSecondShareTheDirectoryAndTheLaterWins) {
+  TempDir dir;
+  RecordingView view;
+  ScriptedNetwork net;
+  net.script = {{{23, 40}, {5, 6}}};
+  SessionServices services = net.services(dir.path());
+  services.probeLimit = 1;
+  Session session(view, services);
+  RunSession(session, Settings(true));
+  const std::string first = session.logDirectory();
+  RunSession(session, Settings(true));
+  EXPECT_EQ(session.logDirectory(), first);
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "1.流水记录.txt"),
+            std::string("开始进行测试...\r\n") + kStamp + "响应时间：40ms\r\n停止网络测试。\r\n");
+  EXPECT_EQ(view.loggingFailures.load(), 0);
+}
+
 }  // namespace
 }  // namespace qv

@@ -40,7 +40,7 @@ size_t WholeLinesLength(std::string_view text) {
 int OpenForRewrite(std::string_view path) {
   std::string native;
   if (!NativePath(path, native)) return -1;
-  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
 }  // namespace
@@ -71,6 +71,12 @@ bool FileExists(std::string_view path) {
 bool MakeDirectory(std::string_view path) {
   std::string native;
   return NativePath(path, native) && ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool IsRealDirectory(std::string_view path) {
+  std::string native;
+  struct stat info;
+  return NativePath(path, native) && ::lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool RemoveFile(std::string_view path) {

@@ -29,6 +29,11 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 HANDLE CreateForWriting(std::string_view path, DWORD share) {
   std::wstring wide;
   if (!WidePath(path, wide)) return INVALID_HANDLE_VALUE;
+  // A link at the path is refused rather than followed.
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return INVALID_HANDLE_VALUE;
+  }
   return ::CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -73,6 +78,14 @@ bool FileExists(std::string_view path) {
 bool MakeDirectory(std::string_view path) {
   std::wstring wide;
   return WidePath(path, wide) && ::CreateDirectoryW(wide.c_str(), nullptr);
+}
+
+bool IsRealDirectory(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool RemoveFile(std::string_view path) {
