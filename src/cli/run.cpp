@@ -12,6 +12,7 @@
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_view.h"
+#include "cli/visible_text.h"
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "platform/fs.h"
@@ -25,7 +26,7 @@ namespace {
 inline constexpr int kUsageError = 2;
 
 int Fail(const std::string& utf8Message) {
-  std::fprintf(stderr, "quorvane: %s\n", utf8Message.c_str());
+  std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(utf8Message).c_str());
   return kUsageError;
 }
 
@@ -94,9 +95,9 @@ int RunSession(const Options& o, const MainSettings& settings) {
   view.Finish();
   const std::string report = FinalReportText(
       {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session);
-  std::fputs(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")).c_str(), stdout);
+  std::fputs(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true).c_str(), stdout);
   if (!session.logDirectory().empty() && settings.logging) {
-    std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());
+    std::printf("log: %s\n", VisibleUtf8(GbkToUtf8(session.logDirectory())).c_str());
   }
   if (view.loggingFailed()) std::fprintf(stderr, "quorvane: %s\n", kLoggingFailedWarning.data());
   return 0;
@@ -112,7 +113,7 @@ int Run(int argc, char* argv[], const char* version) {
   const ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "quorvane: %s\nTry 'quorvane --help' for more information.\n",
-                 parsed.error.c_str());
+                 VisibleUtf8(parsed.error).c_str());
     return kUsageError;
   }
   const Options& o = parsed.options;

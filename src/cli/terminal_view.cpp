@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cli/visible_text.h"
 #include "platform/posix/utf8.h"
 #include "util/text_ops.h"
 
@@ -58,7 +59,7 @@ TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour,
                            const std::array<std::string, 2>& addresses)
     : out_(out), mode_(mode), colour_(colour) {
   for (ProbeTarget target : kProbeTargets) {
-    targets_[Index(target)].address = addresses[Index(target)];
+    targets_[Index(target)].address = VisibleGbk(addresses[Index(target)]);
     targets_[Index(target)].caption = TextsOf(target).baseCaption;
   }
   std::fflush(out_);  // the writer thread writes to the descriptor

@@ -26,7 +26,7 @@ enum class ViewMode { Live, Plain };
 
 // Everything the main window would show of one target.
 struct TargetPicture {
-  std::string address;  // GBK
+  std::string address;  // GBK, its control characters made visible
   BucketCounts counts = ZeroBucketCounts();
   std::string analysis;
   std::string caption;

@@ -85,5 +85,13 @@ TEST(CommandLine, AnUnreadableSettingsFileRefusesToStart) {
   EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
 }
 
+// Control characters of an argument reach the terminal visible, not obeyed.
+TEST(CommandLine, ControlCharactersAreShownNotObeyed) {
+  test::TempDir dir;
+  const Outcome missing = RunQuorvane(dir, {"--dir", "/nope\x1b[2J\x07"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err, "quorvane: no such directory: /nope^[[2J^G\n");
+}
+
 }  // namespace
 }  // namespace qv
