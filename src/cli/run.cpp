@@ -26,7 +26,7 @@ namespace {
 inline constexpr int kUsageError = 2;
 
 int Fail(const std::string& utf8Message) {
-  std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(utf8Message).c_str());
+  std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(utf8Message, true).c_str());
   return kUsageError;
 }
 
