@@ -3,7 +3,7 @@
 # Safe to run again and again; `make` calls it before every build.
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
-locales iproute2 util-linux"
+locales iproute2 util-linux iputils-ping"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
