@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/descriptor_limit.h"
 #include "cli/final_report.h"
 #include "cli/gateways_command.h"
 #include "cli/icmp_permission.h"
@@ -129,6 +130,10 @@ int Run(int argc, char* argv[], const char* version) {
   const MainSettings settings = EffectiveSettings(o, store);
   if (TrimText(settings.gatewayAddress).empty()) {
     return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
+  }
+  // Before the permission check, which itself needs a descriptor.
+  if (const std::string warning = EnsureDescriptors(); !warning.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", warning.c_str());
   }
   if (const std::string problem = IcmpPermissionProblem(); !problem.empty()) {
     return Fail(problem);
