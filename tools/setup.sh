@@ -5,7 +5,7 @@
 # Safe to run again and again; `make` calls it before every build.
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
-locales iproute2 util-linux fonts-wqy-microhei fonts-wine imagemagick xdotool x11-utils
+locales iproute2 util-linux fonts-wqy-microhei fonts-wine imagemagick xdotool x11-utils iputils-ping
 pkgconf libcpp-httplib-dev python3 python3-prometheus-client jq"
 missing=""
 for p in $packages; do

@@ -85,7 +85,11 @@ std::string Invalid(const char* option, const char* value, const char* expected)
 std::string Apply(int code, const char* arg, Options& o) {
   switch (code) {
     case 'd':
+      // Paths are GBK inside; a name GBK cannot hold would become another directory.
       o.directory = Utf8ToGbk(arg);
+      if (GbkToUtf8(o.directory) != arg) {
+        return Invalid("--dir", arg, "a directory whose name GBK can write");
+      }
       break;
     case 'g':
       o.gateway = Utf8ToGbk(arg);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/descriptor_limit.h"
 #include "cli/final_report.h"
 #include "cli/fleet_outputs.h"
 #include "cli/gateways_command.h"
@@ -13,6 +14,7 @@
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_view.h"
+#include "cli/visible_text.h"
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "platform/fs.h"
@@ -27,7 +29,7 @@ namespace {
 inline constexpr int kUsageError = 2;
 
 int Fail(const std::string& utf8Message) {
-  std::fprintf(stderr, "quorvane: %s\n", utf8Message.c_str());
+  std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(utf8Message, true).c_str());
   return kUsageError;
 }
 
@@ -88,11 +90,15 @@ int RunSession(const Options& o, const MainSettings& settings) {
   view.ShowFigures(&outputs.book());
   ProbeFeed feed(view, outputs.Listeners());
   Session session(feed, services);
+  // A standard output that is gone (| head, a hung-up terminal) stops the session too.
+  view.OnOutputLost([&session] { session.RequestStop(); });
   {
-    // Before the workers start, so that they inherit the blocked signals.
+    // Before the workers start, so that they inherit the blocked signals; held until the
+    // stop lines are written, so that a second signal cannot cut them off.
     const StopSignals signals([&session] { session.RequestStop(); });
     session.Start(StartSettings(settings));
     view.RunUntilWorkersEnded();
+    session.FinishStop();
   }
   session.FinishStop();
   outputs.Finish(session);
@@ -100,10 +106,11 @@ int RunSession(const Options& o, const MainSettings& settings) {
   const FiguresSnapshot figures = outputs.book().Snapshot();
   const std::string report = FinalReportText(
       {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session, &figures);
-  std::fputs(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")).c_str(), stdout);
+  std::fputs(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true).c_str(), stdout);
   if (!session.logDirectory().empty() && settings.logging) {
-    std::printf("log: %s\n", GbkToUtf8(session.logDirectory()).c_str());
+    std::printf("log: %s\n", VisibleUtf8(GbkToUtf8(session.logDirectory())).c_str());
   }
+  if (view.loggingFailed()) std::fprintf(stderr, "quorvane: %s\n", kLoggingFailedWarning.data());
   return 0;
 }
 
@@ -117,7 +124,7 @@ int Run(int argc, char* argv[], const char* version) {
   const ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "quorvane: %s\nTry 'quorvane --help' for more information.\n",
-                 parsed.error.c_str());
+                 VisibleUtf8(parsed.error).c_str());
     return kUsageError;
   }
   const Options& o = parsed.options;
@@ -126,9 +133,17 @@ int Run(int argc, char* argv[], const char* version) {
   if (!FileExists(o.directory)) return Fail("no such directory: " + GbkToUtf8(o.directory));
 
   const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
+  // Refused rather than read as empty: the next write would replace the user's settings.
+  if (const std::string problem = store.ReadProblem(); !problem.empty()) {
+    return Fail("cannot read the settings file " + GbkToUtf8(store.path()) + ": " + problem);
+  }
   const MainSettings settings = EffectiveSettings(o, store);
   if (settings.gatewayAddress.empty()) {
     return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
+  }
+  // Before the permission check, which itself needs a descriptor.
+  if (const std::string warning = EnsureDescriptors(); !warning.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", warning.c_str());
   }
   if (const std::string problem = IcmpUnavailableReason(); !problem.empty()) {
     return Fail(problem);

@@ -1,7 +1,6 @@
 #include "cli/stop_signals.h"
 
-#include <signal.h>
-#include <time.h>
+#include <pthread.h>
 
 namespace qv::cli {
 namespace {
@@ -9,28 +8,32 @@ namespace {
 sigset_t StopSet() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, number);
   return set;
 }
 
 }  // namespace
 
 StopSignals::StopSignals(std::function<void()> onSignal) {
+  ::signal(SIGPIPE, SIG_IGN);
   const sigset_t set = StopSet();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  waiter_ = std::jthread([onSignal = std::move(onSignal)](std::stop_token done) {
+  pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
+  // Sleeps in sigwaitinfo until a signal comes; the destructor wakes it with one of its own.
+  waiter_ = std::jthread([this, onSignal = std::move(onSignal)] {
     const sigset_t wanted = StopSet();
-    const timespec tick{0, 100'000'000};  // wake now and then to see whether we are done
-    while (!done.stop_requested()) {
-      if (sigtimedwait(&wanted, nullptr, &tick) > 0) onSignal();
+    while (true) {
+      const int number = sigwaitinfo(&wanted, nullptr);
+      if (done_.load()) return;
+      if (number > 0) onSignal();
     }
   });
 }
 
 StopSignals::~StopSignals() {
-  waiter_.request_stop();
+  done_ = true;
+  pthread_kill(waiter_.native_handle(), SIGINT);
   waiter_.join();
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 }  // namespace qv::cli

@@ -1,12 +1,15 @@
 #include "cli/terminal_view.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/latency_graph.h"
 #include "cli/statistics_text.h"
+#include "cli/visible_text.h"
 #include "platform/text_encoding.h"
 #include "util/text_ops.h"
 
@@ -20,6 +23,7 @@ inline constexpr int kGraphMargin = 18;      // the indent and "  峰值:NNNNNms
 // so that every line stays on its own row, where the redraw of changed lines expects it.
 inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 inline constexpr std::string_view kLeaveScreen = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+inline constexpr size_t kMaxPendingLines = 4096;  // plain lines kept for a stuck terminal
 inline constexpr std::string_view kReset = "\x1b[0m";
 
 // Log box text arrives as it is appended to an edit box: lines separated by CR LF.
@@ -65,24 +69,70 @@ TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour,
                            const std::array<std::string, 2>& addresses)
     : out_(out), mode_(mode), colour_(colour) {
   for (ProbeTarget target : kProbeTargets) {
-    targets_[Index(target)].address = addresses[Index(target)];
+    targets_[Index(target)].address = VisibleGbk(addresses[Index(target)]);
     targets_[Index(target)].caption = TextsOf(target).baseCaption;
   }
-  if (mode_ == ViewMode::Live) {
-    std::fputs(kEnterScreen.data(), out_);
-    live_ = true;
-  }
+  std::fflush(out_);  // the writer thread writes to the descriptor
+  writer_ = std::jthread([this] { WriteUntilFinished(); });
 }
 
 TerminalView::~TerminalView() { Finish(); }
 
 void TerminalView::Finish() {
-  Flush();
+  {
+    std::lock_guard guard(mutex_);
+    finishing_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
+void TerminalView::OnOutputLost(std::function<void()> onLost) {
   std::lock_guard guard(mutex_);
-  if (!live_) return;
-  std::fputs(kLeaveScreen.data(), out_);
-  std::fflush(out_);
-  live_ = false;
+  onOutputLost_ = std::move(onLost);
+}
+
+// Stop signals go to the thread that waits for them, never to this one: a stuck write must
+// not be where a signal lands.
+void TerminalView::WriteUntilFinished() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  bool lost = false;
+  if (mode_ == ViewMode::Live) {
+    lost = !Write(kEnterScreen);
+    live_ = !lost;
+  }
+  for (bool finishing = false; !finishing;) {
+    std::string text;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return dirty_ || finishing_; });
+      finishing = finishing_;
+      text = TakeOutput();
+    }
+    if (finishing && live_) text += kLeaveScreen;
+    if (lost || Write(text)) continue;
+    lost = true;
+    std::function<void()> onLost;
+    {
+      std::lock_guard guard(mutex_);
+      onLost = onOutputLost_;
+    }
+    if (onLost) onLost();
+  }
+}
+
+// Written with write(2), so that a closed pipe shows as EPIPE (SIGPIPE is blocked here).
+bool TerminalView::Write(std::string_view text) {
+  const int fd = fileno(out_);
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno != EPIPE && errno != EIO;  // other failures just lose the text
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 TargetPicture TerminalView::Picture(ProbeTarget target) {
@@ -104,7 +154,7 @@ void TerminalView::ShowProbe(ProbeUpdate u) {
       if (u.enableRecordButtons[Index(kind)]) p.recordButtons[Index(kind)] = true;
     }
   }
-  changed_.notify_one();
+  changed_.notify_all();
 }
 
 void TerminalView::ClearTarget(ProbeTarget t) {
@@ -122,7 +172,7 @@ void TerminalView::AppendLog(ProbeTarget t, std::string_view text) {
     std::lock_guard guard(mutex_);
     AddLogLine(t, text);
   }
-  Flush();
+  changed_.notify_all();
 }
 
 void TerminalView::EnableRecordButton(ProbeTarget t, EpisodeKind kind) {
@@ -135,7 +185,21 @@ void TerminalView::WorkersEnded() {
     std::lock_guard guard(mutex_);
     workersEnded_ = true;
   }
-  changed_.notify_one();
+  changed_.notify_all();
+}
+
+void TerminalView::LoggingFailed() {
+  {
+    std::lock_guard guard(mutex_);
+    loggingFailed_ = true;
+    dirty_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool TerminalView::loggingFailed() {
+  std::lock_guard guard(mutex_);
+  return loggingFailed_;
 }
 
 void TerminalView::AddLogLine(ProbeTarget t, std::string_view text) {
@@ -145,39 +209,35 @@ void TerminalView::AddLogLine(ProbeTarget t, std::string_view text) {
   if (recent.size() > kRecentLogLines) recent.pop_front();
   if (mode_ == ViewMode::Plain) {
     pendingLines_.push_back(std::string(t == ProbeTarget::Gateway ? "[IP]   " : "[外网] ") + line);
+    if (pendingLines_.size() > kMaxPendingLines) {
+      pendingLines_.pop_front();
+      ++droppedLines_;
+    }
   }
   dirty_ = true;
 }
 
 void TerminalView::RunUntilWorkersEnded() {
-  for (;;) {
-    bool ended = false;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return dirty_ || workersEnded_; });
-      ended = workersEnded_;
-    }
-    Flush();
-    if (ended) return;
-  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return workersEnded_; });
 }
 
-void TerminalView::Flush() {
+std::string TerminalView::TakeOutput() {
   std::string text;
-  {
-    std::lock_guard guard(mutex_);
-    if (!dirty_) return;
-    dirty_ = false;
-    if (mode_ == ViewMode::Plain) {
-      for (const std::string& line : pendingLines_) text += ForTerminal(line) + "\n";
-      pendingLines_.clear();
-    } else if (live_) {
-      text = RenderScreen();
+  if (!dirty_) return text;
+  dirty_ = false;
+  if (mode_ == ViewMode::Plain) {
+    if (droppedLines_ > 0) {
+      text =
+          "(" + std::to_string(droppedLines_) + " lines dropped: the terminal did not take them)\n";
+      droppedLines_ = 0;
     }
+    for (const std::string& line : pendingLines_) text += ForTerminal(line) + "\n";
+    pendingLines_.clear();
+  } else if (live_) {
+    text = RenderScreen();
   }
-  // Written outside the lock: workers never wait for the terminal.
-  std::fputs(text.c_str(), out_);
-  std::fflush(out_);
+  return text;
 }
 
 std::string TerminalView::RenderTarget(const TargetPicture& p, size_t logLines) const {
@@ -204,7 +264,9 @@ std::string TerminalView::RenderFigures(const TargetFigures& f, int columns) con
 std::string TerminalView::RenderScreen() {
   const size_t logLines = LogLinesThatFit(out_);
   const int columns = ColumnsOf(out_);
-  std::string screen = "Quorvane - Ctrl-C 停止测试\r\n\r\n";
+  std::string screen = "Quorvane - Ctrl-C 停止测试\r\n";
+  screen += loggingFailed_ ? Utf8ToGbk("! " + std::string(kLoggingFailedWarning)) : "";
+  screen += "\r\n";
   const FiguresSnapshot figures = figures_ ? figures_->Snapshot() : FiguresSnapshot{};
   for (ProbeTarget target : kProbeTargets) {
     screen += RenderTarget(targets_[Index(target)], logLines);

@@ -1,7 +1,8 @@
 // The terminal's picture of a running session: a live screen on a terminal, plain lines
-// (one per log line) otherwise. Workers only change the picture; the front end's thread does
-// all the writing (RunUntilWorkersEnded, and the calls it makes itself), so a terminal that
-// does not take output never holds up a probe.
+// (one per log line) otherwise. Every caller only changes the picture; a writer thread of the
+// view's own writes it, so a terminal that does not take output holds up neither a probe nor
+// the stop: a live screen is just drawn again later, plain lines wait (up to a bound, then
+// the oldest are dropped).
 #pragma once
 
 #include <array>
@@ -9,9 +10,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/screen_diff.h"
@@ -25,7 +28,7 @@ enum class ViewMode { Live, Plain };
 
 // Everything the main window would show of one target.
 struct TargetPicture {
-  std::string address;  // GBK
+  std::string address;  // GBK, its control characters made visible
   BucketCounts counts = ZeroBucketCounts();
   std::string analysis;
   std::string caption;
@@ -46,20 +49,28 @@ class TerminalView : public SessionView {
   void AppendLog(ProbeTarget target, std::string_view text) override;
   void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
   void WorkersEnded() override;
+  void LoggingFailed() override;
 
-  // Writes what the workers changed, as it comes, until both workers have ended.
+  // Called once, from the writer thread, when the output is gone for good (a closed pipe,
+  // a hung-up terminal). Set before the session starts.
+  void OnOutputLost(std::function<void()> onLost);
+  // Waits until both workers have ended.
   void RunUntilWorkersEnded();
-  // Leaves the live screen; later output goes to the ordinary scrollback.
+  // Writes what is left, leaves the live screen (later output goes to the ordinary
+  // scrollback) and ends the writer thread. Waits for the terminal to take it.
   void Finish();
   TargetPicture Picture(ProbeTarget target);
   // The live screen also shows each target's statistics and latency graph from `figures`
   // (which must outlive the view). Before the session starts.
   void ShowFigures(FiguresBook* figures) { figures_ = figures; }
+  bool loggingFailed();
 
  private:
   void AddLogLine(ProbeTarget target, std::string_view text);  // with mutex_ held
-  void Flush();  // writes pending plain lines or the screen; the front end's thread only
-  std::string RenderScreen();  // with mutex_ held
+  void WriteUntilFinished();                                   // the writer thread
+  std::string TakeOutput();           // with mutex_ held: pending plain lines or the screen
+  bool Write(std::string_view text);  // false when the output is gone
+  std::string RenderScreen();         // with mutex_ held
   std::string RenderTarget(const TargetPicture& picture, size_t logLines) const;
   std::string RenderFigures(const TargetFigures& figures, int columns) const;
 
@@ -68,16 +79,25 @@ class TerminalView : public SessionView {
   const bool colour_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::array<TargetPicture, 2> targets_;   // guarded by mutex_
-  std::vector<std::string> pendingLines_;  // plain mode: lines not yet written; by mutex_
-  bool dirty_ = false;                     // guarded by mutex_
-  bool workersEnded_ = false;              // guarded by mutex_
-  bool live_ = false;                      // the alternate screen is in use
+  std::array<TargetPicture, 2> targets_;  // guarded by mutex_
+  std::deque<std::string> pendingLines_;  // plain mode: lines not yet written; by mutex_
+  size_t droppedLines_ = 0;               // plain lines the terminal did not take; by mutex_
+  bool dirty_ = false;                    // guarded by mutex_
+  bool workersEnded_ = false;             // guarded by mutex_
+  bool loggingFailed_ = false;            // guarded by mutex_
+  bool finishing_ = false;                // guarded by mutex_
+  std::function<void()> onOutputLost_;    // guarded by mutex_
+  bool live_ = false;                     // the alternate screen is in use; writer thread
   FiguresBook* figures_ = nullptr;
-  ScreenDiff screen_;  // guarded by mutex_
+  ScreenDiff screen_;    // guarded by mutex_
+  std::jthread writer_;  // last: started once the rest is ready
 };
 
 // ANSI colours of a latency class, matching the floating window's label colours.
 std::string_view ColourCode(LatencyColour colour);
+
+// Said once, on standard error, after a session whose log files missed lines.
+inline constexpr std::string_view kLoggingFailedWarning =
+    "writing the log files failed (is the disk full?); they miss lines from then on";
 
 }  // namespace qv::cli

@@ -15,10 +15,10 @@ std::string TargetDirectory(const LogSet& logs, ProbeTarget target) {
   return JoinPath(logs.directory, TargetFolderName(target));
 }
 
-FileHandle OpenWithLine(const std::string& path, std::string_view firstLine) {
-  FileHandle file = OpenRewrite(path);
-  if (file) AppendLine(file, firstLine);
-  return file;
+// False when the file did not open or did not take its line.
+bool OpenWithLine(FileHandle& file, const std::string& path, std::string_view firstLine) {
+  file = OpenRewrite(path);
+  return AppendLine(file, firstLine);
 }
 
 }  // namespace
@@ -27,40 +27,37 @@ std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTi
   const std::string root = JoinPath(programDirectory, "log");
   if (!FileExists(root) && !MakeDirectory(root)) return {};
   const std::string dir = JoinPath(root, FormatTime(startTime, kLogDirectoryPattern));
-  if (FileExists(dir) || MakeDirectory(dir)) return dir;
+  // A session directory that is a link (planted, say) is not written into.
+  if (MakeDirectory(dir) || IsRealDirectory(dir)) return dir;
   return {};
 }
 
-void OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind) {
-  if (logs.directory.empty()) return;
+bool OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind) {
+  if (logs.directory.empty()) return true;
   const std::string dir = TargetDirectory(logs, target);
   // A failure here shows up as files that do not open, which every writer skips.
-  if (!FileExists(dir)) MakeDirectory(dir);
+  if (!MakeDirectory(dir) && !IsRealDirectory(dir)) return false;
   TargetLogFiles& files = logs.Of(target);
   switch (kind) {
     case LogKind::ResultAndFlow:
       files.result = OpenRewrite(JoinPath(dir, kResultFileName));
-      files.flow = OpenWithLine(JoinPath(dir, kFlowFileName), kFlowStartLine);
-      break;
+      return OpenWithLine(files.flow, JoinPath(dir, kFlowFileName), kFlowStartLine) && files.result;
     case LogKind::HighPingRecord:
-      files.highPingRecord =
-          OpenWithLine(JoinPath(dir, kHighPingFileName), TextsOf(target).highPingTitle);
-      break;
+      return OpenWithLine(files.highPingRecord, JoinPath(dir, kHighPingFileName),
+                          TextsOf(target).highPingTitle);
     case LogKind::TimeoutRecord:
-      files.timeoutRecord =
-          OpenWithLine(JoinPath(dir, kTimeoutFileName), TextsOf(target).timeoutTitle);
-      break;
+      return OpenWithLine(files.timeoutRecord, JoinPath(dir, kTimeoutFileName),
+                          TextsOf(target).timeoutTitle);
   }
+  return true;
 }
 
-// Reopened empty on every probe: the file holds the latest report alone, never a history.
-void RewriteResultFile(LogSet& logs, ProbeTarget target, std::string_view report,
+// Rewritten in place on every probe: the file holds the latest report alone, never a history.
+bool RewriteResultFile(LogSet& logs, ProbeTarget target, std::string_view report,
                        std::string_view summary) {
   FileHandle& result = logs.Of(target).result;
-  if (!result) return;
-  CloseFile(result);
-  result = OpenRewrite(JoinPath(TargetDirectory(logs, target), kResultFileName));
-  if (result) WriteText(result, std::string(report) + "\r\n\r\n\r\n" + std::string(summary));
+  if (!result) return true;
+  return ReplaceContent(result, std::string(report) + "\r\n\r\n\r\n" + std::string(summary));
 }
 
 std::string ProbeLogLine(std::string_view stamp, int32_t latencyMs) {

@@ -34,16 +34,19 @@ struct LogSet {
 inline constexpr std::string_view kFlowStartLine = "开始进行测试...";
 inline constexpr std::string_view kStopLine = "停止网络测试。";
 
-// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>; empty text on failure.
+// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>, or uses that directory when
+// it is there already (not a link to one); empty text on failure.
 std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTime);
 
 // kind 0: result and flow files (with the flow's start line); 1: high-ping record file;
 // 2: timeout record file (each with its title line). Nothing when no directory was made.
+// False when a file did not open or did not take its first line.
 enum class LogKind : int32_t { ResultAndFlow = 0, HighPingRecord = 1, TimeoutRecord = 2 };
-void OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind);
+bool OpenTargetLogs(LogSet& logs, ProbeTarget target, LogKind kind);
 
-// Empties the result file and writes the report, three CR LF and the summary.
-void RewriteResultFile(LogSet& logs, ProbeTarget target, std::string_view report,
+// Replaces the result file's content by the report, three CR LF and the summary; false when
+// the disk did not take it.
+bool RewriteResultFile(LogSet& logs, ProbeTarget target, std::string_view report,
                        std::string_view summary);
 
 // "<stamp>    响应时间：23ms" or "<stamp>    超时或出现故障"

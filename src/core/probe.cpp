@@ -52,7 +52,7 @@ std::string_view StatusText(uint32_t status) {
 int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
                   int32_t timeoutMs, bool timeoutGiven, std::string& statusText,
                   const WakeEvent* cancel) {
-  const auto resolved = ResolveIPv4(target);
+  const auto resolved = ResolveIPv4(target, cancel);
   if (!resolved) return -1;
   // Later probes of the caller then use the address without another lookup.
   target = resolved->dotted;

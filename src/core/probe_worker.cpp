@@ -71,13 +71,13 @@ ProbeUpdate Session::HandleProbe(ProbeTarget target, int32_t latency, LatencySta
   u.floatLabel = FloatLabelText(target, latency);
 
   u.analysis = SummaryText(stats, counts);
-  RewriteResultFile(logs_, target, BucketReportText(counts), u.analysis);
+  NoteLogWrite(RewriteResultFile(logs_, target, BucketReportText(counts), u.analysis));
   u.caption = AverageCaption(target, stats);
 
   u.timeText = FormatTime(services_.now());
   const std::string line = ProbeLogLine(u.timeText, latency);
   TargetLogFiles& files = logs_.Of(target);
-  if (files.flow) AppendLine(files.flow, line);
+  WriteLogLine(files.flow, line);
   u.logText = "\r\n" + line;
 
   const EpisodeClock clock{services_.uptimeTicks, [this] { return FormatTime(services_.now()); }};
@@ -86,8 +86,7 @@ ProbeUpdate Session::HandleProbe(ProbeTarget target, int32_t latency, LatencySta
   u.closedEpisodes = RecordEpisodes(episodes, latency, clock);
   for (const ClosedEpisode& closed : u.closedEpisodes) {
     u.enableRecordButtons[Index(closed.kind)] = true;
-    FileHandle& record = files.Record(closed.kind);
-    if (record) AppendLine(record, EpisodeLine(closed.episode));
+    WriteLogLine(files.Record(closed.kind), EpisodeLine(closed.episode));
   }
   u.openedEpisodes = OpenedSince(episodes, before);
   return u;

@@ -38,6 +38,7 @@ StartResult Session::Start(const SessionSettings& settings) {
   workersEnded_.Reset();
   stop_.Reset();
   logs_ = {};
+  logFailed_ = false;
   if (settings.logging) OpenLogs(settings);
 
   view_.AppendLog(ProbeTarget::Gateway, kFlowStartLine);
@@ -52,12 +53,15 @@ StartResult Session::Start(const SessionSettings& settings) {
 
 void Session::OpenLogs(const SessionSettings& settings) {
   logs_.directory = MakeLogDirectory(services_.programDirectory, services_.now());
-  OpenTargetLogs(logs_, ProbeTarget::Gateway, LogKind::ResultAndFlow);
-  OpenTargetLogs(logs_, ProbeTarget::Outer, LogKind::ResultAndFlow);
+  if (logs_.directory.empty()) NoteLogWrite(false);
+  NoteLogWrite(OpenTargetLogs(logs_, ProbeTarget::Gateway, LogKind::ResultAndFlow));
+  NoteLogWrite(OpenTargetLogs(logs_, ProbeTarget::Outer, LogKind::ResultAndFlow));
   for (ProbeTarget target : kProbeTargets) {
     const RecordingRules& rules = settings.rules[Index(target)];
-    if (rules.recordHighPing) OpenTargetLogs(logs_, target, LogKind::HighPingRecord);
-    if (rules.recordTimeout) OpenTargetLogs(logs_, target, LogKind::TimeoutRecord);
+    if (rules.recordHighPing) {
+      NoteLogWrite(OpenTargetLogs(logs_, target, LogKind::HighPingRecord));
+    }
+    if (rules.recordTimeout) NoteLogWrite(OpenTargetLogs(logs_, target, LogKind::TimeoutRecord));
   }
 }
 
@@ -87,7 +91,7 @@ void Session::FinishStop() {
   for (ProbeTarget target : kProbeTargets) {
     TargetLogFiles& files = logs_.Of(target);
     CloseFile(files.result);
-    if (files.flow) AppendLine(files.flow, kStopLine);
+    WriteLogLine(files.flow, kStopLine);
     CloseFile(files.flow);
   }
   for (ProbeTarget target : kProbeTargets) CloseRecords(target);
@@ -102,11 +106,19 @@ void Session::CloseRecords(ProbeTarget target) {
     FileHandle& file = logs_.Of(target).Record(kind);
     for (const ClosedEpisode& closed :
          CloseOpenEpisodesAtStop(state, kind, services_.uptimeTicks())) {
-      if (file) AppendLine(file, EpisodeLine(closed.episode));
+      WriteLogLine(file, EpisodeLine(closed.episode));
     }
     CloseFile(file);
     if (state.Count(kind) > 0) view_.EnableRecordButton(target, kind);
   }
+}
+
+void Session::WriteLogLine(FileHandle& file, std::string_view line) {
+  if (file) NoteLogWrite(AppendLine(file, line));
+}
+
+void Session::NoteLogWrite(bool written) {
+  if (!written && !logFailed_.exchange(true)) view_.LoggingFailed();
 }
 
 void Session::MarkWorkerFinished() {

@@ -96,6 +96,8 @@ class Session {
   ProbeUpdate HandleProbe(ProbeTarget target, int32_t latencyMs, LatencyStats& stats,
                           BucketCounts& counts);
   void MarkWorkerFinished();
+  void WriteLogLine(FileHandle& file, std::string_view line);  // skips an empty handle
+  void NoteLogWrite(bool written);
   void CloseRecords(ProbeTarget target);
 
   SessionView& view_;
@@ -109,6 +111,7 @@ class Session {
   StopSignal stop_;
   WakeEvent workersEnded_;  // set when both workers of the session have ended
   std::atomic<int32_t> finishedWorkers_{0};
+  std::atomic<bool> logFailed_{false};  // told to the view once per session
   std::mutex finishedMutex_;
   std::condition_variable finishedCv_;
   std::array<std::jthread, 2> workers_;  // last: joined before the members they use go

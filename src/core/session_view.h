@@ -5,6 +5,8 @@
 // - ClearTarget, AppendLog, EnableRecordButton: the thread that calls Session::Start or
 //   Session::FinishStop (the front end's own thread), with copied arguments.
 // - WorkersEnded: the last worker's thread, once both workers of a session have ended.
+// - LoggingFailed: any of those threads, at most once per session: a log directory could not
+//   be made or a log file did not take a line (full disk); later lines may be missing.
 //
 // Order: FinishStop calls nothing before both workers have ended, so its stop lines come
 // after every update already handed over. A view that queues ShowProbe must apply its queue
@@ -66,6 +68,7 @@ class SessionView {
   virtual void AppendLog(ProbeTarget target, std::string_view text) = 0;
   virtual void EnableRecordButton(ProbeTarget target, EpisodeKind kind) = 0;
   virtual void WorkersEnded() {}
+  virtual void LoggingFailed() {}
 };
 
 }  // namespace qv

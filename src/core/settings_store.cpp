@@ -14,9 +14,9 @@ namespace {
 int32_t IgnoreIndex(int32_t stored) { return stored < 0 ? -1 : std::min(stored, 3); }
 
 // A record check box is loaded and then "clicked", which stores its state again.
-bool LoadSwitch(const SettingsStore& store, const std::string& key) {
+bool LoadSwitch(const SettingsStore& store, const std::string& key, IniValues& writes) {
   const bool on = store.ReadSettingInt(key, "0") != 0;
-  store.WriteSetting(key, on ? "1" : "0");
+  writes.emplace_back(key, on ? "1" : "0");
   return on;
 }
 
@@ -33,6 +33,12 @@ int32_t SettingsStore::ReadSettingInt(std::string_view key, std::string_view def
 void SettingsStore::WriteSetting(std::string_view key, std::string_view value) const {
   IniWrite(path_, kSettingsSection, key, value);
 }
+
+void SettingsStore::WriteSettings(const IniValues& values) const {
+  IniWriteAll(path_, kSettingsSection, values);
+}
+
+std::string SettingsStore::ReadProblem() const { return IniReadProblem(path_); }
 
 std::string SettingKey(ProbeTarget target, TargetSetting setting) {
   static constexpr std::string_view kParts[] = {"ip",       "pi_time",  "pi_num", "ou_num",
@@ -54,6 +60,7 @@ RecordingRules MainSettings::Rules(ProbeTarget target) const {
 
 MainSettings LoadMainSettings(const SettingsStore& store) {
   MainSettings s;
+  IniValues writes;
   s.gatewayAddress =
       store.ReadSetting(SettingKey(ProbeTarget::Gateway, TargetSetting::Address), "");
   s.outerAddress = store.ReadSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), "0");
@@ -65,15 +72,18 @@ MainSettings LoadMainSettings(const SettingsStore& store) {
         IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::HighPingIgnore), "0"));
     s.timeoutIgnore[i] =
         IgnoreIndex(store.ReadSettingInt(SettingKey(target, TargetSetting::TimeoutIgnore), "0"));
-    s.recordHighPing[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordHighPing));
-    s.recordTimeout[i] = LoadSwitch(store, SettingKey(target, TargetSetting::RecordTimeout));
+    s.recordHighPing[i] =
+        LoadSwitch(store, SettingKey(target, TargetSetting::RecordHighPing), writes);
+    s.recordTimeout[i] =
+        LoadSwitch(store, SettingKey(target, TargetSetting::RecordTimeout), writes);
   }
   s.logging = store.ReadSettingInt(kLogSettingKey, "0") != 0;
   for (ProbeTarget target : kProbeTargets) {
     const std::string key = SettingKey(target, TargetSetting::PacketSize);
     s.packetSize[Index(target)] = PacketSizeFromText(store.ReadSetting(key, "32"));
-    store.WriteSetting(key, IntText(s.packetSize[Index(target)]));
+    writes.emplace_back(key, IntText(s.packetSize[Index(target)]));
   }
+  store.WriteSettings(writes);
   return s;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/episodes.h"
 #include "core/probe_target.h"
@@ -26,6 +28,10 @@ class SettingsStore {
   std::string ReadSetting(std::string_view key, std::string_view defaultValue) const;
   int32_t ReadSettingInt(std::string_view key, std::string_view defaultValue) const;
   void WriteSetting(std::string_view key, std::string_view value) const;  // failures ignored
+  // Several keys at once, in this order (one rewrite where the platform allows).
+  void WriteSettings(const std::vector<std::pair<std::string, std::string>>& values) const;
+  // Empty when the file can be read or does not exist yet; otherwise why not.
+  std::string ReadProblem() const;
 
  private:
   std::string path_;
@@ -47,7 +53,8 @@ struct MainSettings {
 };
 
 // Reads every main-window key. Like the window's load it writes back the four record
-// switches and the clamped packet sizes, so a first run leaves those six keys in the file.
+// switches and the clamped packet sizes, so a first run leaves those six keys in the file;
+// they are written together, in that order, after the reads.
 MainSettings LoadMainSettings(const SettingsStore& store);
 
 // The per-target keys: the target's prefix ("gway" / "outer"), "_" and a part.

@@ -40,12 +40,20 @@ std::string ProgramDirectory();
 
 bool FileExists(std::string_view path);
 bool MakeDirectory(std::string_view path);  // one level; fails when it already exists
+// A directory itself, not a link to one.
+bool IsRealDirectory(std::string_view path);
 bool RemoveFile(std::string_view path);
 
-// Creates or truncates for writing; other programs may read and write it meanwhile.
+// Creates or truncates for writing; other programs may read and write it meanwhile. A link
+// at the path is not followed (the open fails), so a planted one cannot redirect the write.
 // Every write goes straight to the operating system, so a crash loses no finished line.
 FileHandle OpenRewrite(std::string_view path);
+// All of the text or, when the file cannot take it all, none of it (false).
 bool WriteText(FileHandle& file, std::string_view text);
+// Makes the text the file's whole content, in place (no reopening, no waiting for the old
+// content to reach the disk). When the disk cannot take it all, the file is cut back to the
+// end of the last whole line written (false).
+bool ReplaceContent(FileHandle& file, std::string_view text);
 // The text and CR LF in one write, so a reader never sees a line without its end.
 inline bool AppendLine(FileHandle& file, std::string_view text) {
   return file && WriteText(file, std::string(text) + "\r\n");

@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -12,8 +14,19 @@ namespace qv {
 std::string IniRead(std::string_view file, std::string_view section, std::string_view key,
                     std::string_view defaultValue);
 
-// Creates the file and the section when missing.
+// Creates the file and the section when missing. Never replaces a file it cannot read.
 bool IniWrite(std::string_view file, std::string_view section, std::string_view key,
               std::string_view value);
+
+// The same as IniWrite for each pair in turn, where the platform can in one rewrite.
+using IniValues = std::vector<std::pair<std::string, std::string>>;
+bool IniWriteAll(std::string_view file, std::string_view section, const IniValues& values);
+
+// Largest settings file read; a larger one counts as unreadable.
+inline constexpr size_t kMaxIniFileBytes = 1 << 20;
+
+// Empty when the file can be read or does not exist; otherwise why it cannot be read
+// (no permission, not a regular file, too large), in English.
+std::string IniReadProblem(std::string_view file);
 
 }  // namespace qv

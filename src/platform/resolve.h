@@ -13,8 +13,11 @@ struct Ipv4Address {
   std::string dotted;    // "a.b.c.d"
 };
 
+class WakeEvent;
+
 // The first IPv4 address of the system resolver's answer for `host` (a dotted address
-// resolves to itself); nothing for an empty or unknown name.
-std::optional<Ipv4Address> ResolveIPv4(std::string_view host);
+// resolves to itself); nothing for an empty or unknown name. A set `cancel` ends the wait
+// for the answer at once (nothing then); the answer that comes later is dropped.
+std::optional<Ipv4Address> ResolveIPv4(std::string_view host, const WakeEvent* cancel = nullptr);
 
 }  // namespace qv

@@ -62,7 +62,9 @@ int32_t FindTextReverse(std::string_view text, std::string_view sought, std::opt
   int64_t endPos = end.value_or(static_cast<int32_t>(text.size()) + 1);
   if (endPos <= 1) return -1;
   size_t limit = std::min<size_t>(text.size(), static_cast<size_t>(endPos) - 1);
-  // An empty sought text behaves as in FindText: it is found when there is anything to search.
+  // An empty sought text behaves as in FindText: it is found when there is anything to search
+  // (an end past an empty text leaves nothing).
+  if (limit == 0) return -1;
   if (sought.empty()) return 1;
   int32_t last = -1;
   size_t from = 0;

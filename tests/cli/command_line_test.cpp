@@ -73,5 +73,25 @@ TEST(CommandLine, AnEmptyGatewayRefusesToStart) {
   EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
 }
 
+// A settings file that cannot be read is named and left alone; nothing starts.
+TEST(CommandLine, AnUnreadableSettingsFileRefusesToStart) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.fsPath() / "ini.ini");
+  const Outcome refused = RunQuorvane(dir, {"--dir", dir.path(), "--gateway", "127.0.0.1"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "quorvane: cannot read the settings file " + dir.path() +
+                             "/ini.ini: not a regular file\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.fsPath() / "ini.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
+}
+
+// Control characters of an argument reach the terminal visible, not obeyed.
+TEST(CommandLine, ControlCharactersAreShownNotObeyed) {
+  test::TempDir dir;
+  const Outcome missing = RunQuorvane(dir, {"--dir", "/nope\x1b[2J\x07"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err, "quorvane: no such directory: /nope^[[2J^G\n");
+}
+
 }  // namespace
 }  // namespace qv

@@ -57,6 +57,8 @@ TEST(ParseOptions, NamesWhatIsWrong) {
        "invalid value 'gateway-ping,sideways' for --record: a comma list of gateway-ping, "
        "gateway-timeout, outer-ping, outer-timeout, or all, or none"},
       {{"stray"}, "unexpected argument 'stray'"},
+      {{"--dir", "/tmp/\xF0\x9F\x98\x80"},
+       "invalid value '/tmp/\xF0\x9F\x98\x80' for --dir: a directory whose name GBK can write"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(Parse(args).error, error) << args[0];
 }

@@ -1,9 +1,13 @@
 #include "cli/terminal_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "cli/final_report.h"
 #include "core/session_fixture.h"
@@ -49,6 +53,7 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
   ASSERT_EQ(session.Start(start), StartResult::Started);
   session.WaitForWorkers();
   session.Stop();
+  view.Finish();
 
   EXPECT_EQ(LinesStartingWith(ReadAll(out), "[IP]"),
             (std::vector<std::string>{
@@ -75,6 +80,89 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
             "IP超时/丢包列表:\r\n  无数据\r\n"
             "网址高ping值列表:\r\n  无数据\r\n"
             "网址超时/丢包列表:\r\n  无数据\r\n");
+}
+
+// A pipe whose reader does not read and that is already full: every write to it would block.
+struct StuckPipe {
+  int fds[2] = {-1, -1};
+  StuckPipe() {
+    if (::pipe(fds) != 0) return;
+    const int flags = ::fcntl(fds[1], F_GETFL);
+    ::fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (::write(fds[1], block.data(), block.size()) > 0) {
+    }
+    ::fcntl(fds[1], F_SETFL, flags);
+  }
+  ~StuckPipe() {
+    if (fds[0] >= 0) ::close(fds[0]);
+  }
+  // Reads everything until the writer closes its end.
+  std::string Drain() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+};
+
+SessionSettings PlainStart() {
+  SessionSettings start;
+  start.gatewayAddress = "gw";
+  start.outerAddress = "ww";
+  return start;
+}
+
+// The terminal takes nothing: the workers still probe, and the stop still ends the session.
+// What was not written yet comes out once the terminal takes it again.
+TEST(TerminalView, AStuckTerminalHoldsUpNeitherProbesNorTheStop) {
+  test::TempDir dir;
+  StuckPipe pipe;
+  std::FILE* out = ::fdopen(pipe.fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
+  test::ScriptedNetwork net;
+  SessionServices services = net.services(dir.path());
+  services.probeLimit = 50;
+  Session session(view, services);
+  ASSERT_EQ(session.Start(PlainStart()), StartResult::Started);
+  view.RunUntilWorkersEnded();
+  session.FinishStop();
+  EXPECT_EQ(net.probes(ProbeTarget::Gateway), 50u);
+
+  std::string written;
+  std::thread reader([&] { written = pipe.Drain(); });
+  view.Finish();
+  std::fclose(out);
+  reader.join();
+  const std::string filler(written.find_first_not_of('x'), 'x');  // what filled the pipe
+  const std::vector<std::string> lines = LinesStartingWith(written.substr(filler.size()), "[IP]");
+  ASSERT_EQ(lines.size(), 52u);  // start line, 50 probes, stop line
+  EXPECT_EQ(lines.back(), GbkToUtf8("[IP]   停止网络测试。"));
+}
+
+// A standard output that is gone for good (the reader of the pipe ended) is told once.
+TEST(TerminalView, LostOutputIsToldSoThatTheSessionCanStop) {
+  test::TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  std::FILE* out = ::fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
+  test::ScriptedNetwork net;
+  Session session(view, net.services(dir.path()));  // no probe limit: runs until stopped
+  std::atomic<int> told{0};
+  view.OnOutputLost([&] {
+    ++told;
+    session.RequestStop();
+  });
+  ASSERT_EQ(session.Start(PlainStart()), StartResult::Started);
+  view.RunUntilWorkersEnded();
+  session.FinishStop();
+  view.Finish();
+  std::fclose(out);
+  EXPECT_EQ(told.load(), 1);
 }
 
 TEST(ColourCode, FollowsTheFloatingLabelColours) {

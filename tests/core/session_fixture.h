@@ -45,6 +45,9 @@ class RecordingView : public SessionView {
     at(t).recordButtons[Index(kind)] = true;
   }
 
+  void LoggingFailed() override { ++loggingFailures; }
+  std::atomic<int> loggingFailures{0};
+
   struct Shown {
     BucketCounts counts = ZeroBucketCounts();
     std::string floatLabel, analysis, caption, log;

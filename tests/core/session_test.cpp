@@ -265,5 +265,89 @@ TEST(Session, WorkersSendPayloadsOfTheClampedSize) {
   EXPECT_EQ(net.payloadLength(ProbeTarget::Outer), 32u);
 }
 
+// The program directory is a file: no log directory can be made under it. The session runs
+// without files, and the view hears once that logging failed.
+TEST(Session, ALogDirectoryThatCannotBeMadeIsReportedOnce) {
+  TempDir dir;
+  const std::string notADirectory = dir.Join("file");
+  ASSERT_TRUE(WriteWholeFile(notADirectory, "x"));
+  RecordingView view;
+  ScriptedNetwork net;
+  SessionServices services = net.services(notADirectory);
+  services.probeLimit = 2;
+  Session session(view, services);
+  RunSession(session, Settings(true, {true, 500, 0, true, 0}));
+  EXPECT_EQ(session.logDirectory(), "");
+  EXPECT_EQ(view.loggingFailures.load(), 1);
+  EXPECT_EQ(net.probes(ProbeTarget::Gateway), 2u);
+  EXPECT_EQ(ReadWholeFile(notADirectory), "x");
+}
+
+// The clock shows the same second for both: the second session takes the same directory
+// and its files hold that session alone.
+TEST(Session, TwoSessionsInTheSameSecondShareTheDirectoryAndTheLaterWins) {
+  TempDir dir;
+  RecordingView view;
+  ScriptedNetwork net;
+  net.script = {{{23, 40}, {5, 6}}};
+  SessionServices services = net.services(dir.path());
+  services.probeLimit = 1;
+  Session session(view, services);
+  RunSession(session, Settings(true));
+  const std::string first = session.logDirectory();
+  RunSession(session, Settings(true));
+  EXPECT_EQ(session.logDirectory(), first);
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "1.流水记录.txt"),
+            std::string("开始进行测试...\r\n") + kStamp + "响应时间：40ms\r\n停止网络测试。\r\n");
+  EXPECT_EQ(view.loggingFailures.load(), 0);
+}
+
+// A high ping, then a time-out that the high-ping episode ignores (ignore count 1): both
+// kinds are open at the stop, and the stop closes and records each.
+TEST(Session, StopClosesBothKindsOfOpenEpisode) {
+  TempDir dir;
+  RecordingView view;
+  ScriptedNetwork net;
+  net.script = {{{600, -1}, {}}};
+  SessionServices services = net.services(dir.path());
+  services.probeLimit = 2;
+  Session session(view, services);
+  ASSERT_EQ(session.Start(Settings(true, {true, 500, 1, true, 0})), StartResult::Started);
+  session.WaitForWorkers();
+  net.advanceMs(1000);
+  session.Stop();
+  const auto highPing = session.Episodes(ProbeTarget::Gateway, EpisodeKind::HighPing);
+  const auto timeouts = session.Episodes(ProbeTarget::Gateway, EpisodeKind::Timeout);
+  ASSERT_EQ(highPing.size(), 1u);
+  ASSERT_EQ(timeouts.size(), 1u);
+  // Times as the fixture's clock gives them (it moves at each gateway reply and at the stop).
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "2.大ping值记录.txt"),
+            "IP高ping值列表\r\n发生在:2020-03-05 09:07:03  约:6.600秒\r\n");
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "3.超时丢包记录.txt"),
+            "IP超时/丢包列表\r\n发生在:2020-03-05 09:07:03  约:1.000秒\r\n");
+  EXPECT_TRUE(view.shown(ProbeTarget::Gateway).recordButtons[Index(EpisodeKind::HighPing)]);
+  EXPECT_TRUE(view.shown(ProbeTarget::Gateway).recordButtons[Index(EpisodeKind::Timeout)]);
+}
+
+// Stopped before any probe finished: start and stop lines only, in the box and the file.
+TEST(Session, AStopRightAfterTheStartWritesStartAndStopLinesOnly) {
+  TempDir dir;
+  RecordingView view;
+  ScriptedNetwork net;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  net.onProbe = [released](ProbeTarget, size_t) { released.wait(); };
+  Session session(view, net.services(dir.path()));
+  ASSERT_EQ(session.Start(Settings(true)), StartResult::Started);
+  session.RequestStop();
+  release.set_value();
+  session.FinishStop();
+  for (ProbeTarget t : kProbeTargets) {
+    EXPECT_EQ(view.shown(t).log, "开始进行测试...\r\n停止网络测试。");
+    EXPECT_EQ(TargetFile(session, t, "1.流水记录.txt"), "开始进行测试...\r\n停止网络测试。\r\n");
+    EXPECT_EQ(view.shown(t).updates.size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qv

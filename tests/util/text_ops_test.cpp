@@ -81,6 +81,9 @@ TEST(TextOps, FindTextReverse) {
       {"ABCabc", "abc", std::nullopt, 4},
       {std::string(kLeadThenA) + "A", "A", std::nullopt, 3},
       {"abc", "x", std::nullopt, -1},
+      {"abc", "", std::nullopt, 1},
+      {"", "", std::nullopt, -1},
+      {"", "", 5, -1},  // nothing to search, as FindText("", "", 1) finds nothing
   };
   for (const ReverseCase& c : cases) {
     EXPECT_EQ(FindTextReverse(c.text, c.sought, c.end), c.expected)

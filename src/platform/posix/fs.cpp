@@ -31,10 +31,16 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The length of the text up to and including its last CR LF.
+size_t WholeLinesLength(std::string_view text) {
+  size_t end = text.rfind("\r\n");
+  return end == std::string_view::npos ? 0 : end + 2;
+}
+
 int OpenForRewrite(std::string_view path) {
   std::string native;
   if (!NativePath(path, native)) return -1;
-  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
 }  // namespace
@@ -67,6 +73,12 @@ bool MakeDirectory(std::string_view path) {
   return NativePath(path, native) && ::mkdir(native.c_str(), 0777) == 0;
 }
 
+bool IsRealDirectory(std::string_view path) {
+  std::string native;
+  struct stat info;
+  return NativePath(path, native) && ::lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool RemoveFile(std::string_view path) {
   std::string native;
   return NativePath(path, native) && ::unlink(native.c_str()) == 0;
@@ -77,8 +89,30 @@ FileHandle OpenRewrite(std::string_view path) {
   return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
 }
 
+// Whole or not at all: a write the disk cannot take (full, over a size limit) is cut back
+// to where it began, so the next line never runs into a torn one.
 bool WriteText(FileHandle& file, std::string_view text) {
-  return file && WriteAll(Descriptor(file), text);
+  if (!file) return false;
+  const int fd = Descriptor(file);
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (WriteAll(fd, text)) return true;
+  if (start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+  return false;
+}
+
+bool ReplaceContent(FileHandle& file, std::string_view text) {
+  if (!file) return false;
+  const int fd = Descriptor(file);
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == text.size()) return ::ftruncate(fd, static_cast<off_t>(done)) == 0;
+  ::ftruncate(fd, static_cast<off_t>(WholeLinesLength(text.substr(0, done))));
+  return false;
 }
 
 void CloseFile(FileHandle& file) {

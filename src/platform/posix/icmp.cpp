@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <optional>
 
 #include "platform/posix/icmp_socket.h"
 #include "platform/posix/icmp_status.h"
@@ -11,10 +12,35 @@ namespace qv {
 
 namespace {
 
-int64_t MonotonicNs() {
+int64_t ClockNs(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
+
+// When a request left, on both clocks: the kernel stamps replies on the real-time clock.
+struct SendTime {
+  int64_t monotonicNs = 0;
+  int64_t realtimeNs = 0;
+};
+
+// The reply's round trip from the kernel's receive stamp, so that a busy machine (a late
+// wake-up of this thread) does not lengthen it; the thread's own reading when there is no
+// stamp or the real-time clock jumped in between.
+int64_t RoundTripNs(const IcmpAnswer& answer, const SendTime& sent, int64_t elapsedNs) {
+  if (answer.receivedNs == 0) return elapsedNs;
+  const int64_t stamped = answer.receivedNs - sent.realtimeNs;
+  return stamped >= 0 && stamped <= elapsedNs ? stamped : elapsedNs;
+}
+
+// Each thread keeps its socket between requests (a probe worker sends one a second);
+// answers to earlier requests that still come in are told apart by their sequence number.
+IcmpSocket* ThreadSocket() {
+  thread_local std::optional<IcmpSocket> socket;
+  if (!socket) socket = IcmpSocket::Open();
+  return socket ? &*socket : nullptr;
 }
 
 // One sequence number per request of the process, so that a late reply to an earlier request
@@ -24,9 +50,12 @@ uint16_t NextSequence() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+// A request to 0.0.0.0 goes to this host, and its reply comes from the address that answered
+// (127.0.0.1, say): id and sequence number tell it apart then.
 bool IsAbout(const IcmpAnswer& answer, const IcmpSocket& socket, uint16_t seq,
              uint32_t destination) {
-  return answer.id == socket.id() && answer.seq == seq && answer.destination == destination;
+  return answer.id == socket.id() && answer.seq == seq &&
+         (answer.destination == destination || destination == 0);
 }
 
 EchoReply ReplyFrom(const IcmpAnswer& answer, int64_t elapsedNs) {
@@ -44,7 +73,8 @@ EchoReply ReplyFrom(const IcmpAnswer& answer, int64_t elapsedNs) {
 // (nothing then). Whatever else the socket sees (other requests' replies, stale ones,
 // duplicates) is skipped.
 std::optional<EchoReply> AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t destination,
-                                     int64_t startNs, int64_t waitNs, int wakeFd) {
+                                     const SendTime& sent, int64_t waitNs, int wakeFd) {
+  const int64_t startNs = sent.monotonicNs;
   EchoReply timedOut;
   timedOut.status = ip_status::kReqTimedOut;
   for (int64_t elapsed = MonotonicNs() - startNs; elapsed < waitNs;
@@ -56,7 +86,7 @@ std::optional<EchoReply> AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t 
     elapsed = MonotonicNs() - startNs;
     // A reply that comes after the wait is a time-out, even if poll woke a little late.
     if (elapsed >= waitNs) break;
-    return ReplyFrom(*answer, elapsed);
+    return ReplyFrom(*answer, RoundTripNs(*answer, sent, elapsed));
   }
   return timedOut;
 }
@@ -65,10 +95,10 @@ std::optional<EchoReply> AwaitAnswer(IcmpSocket& socket, uint16_t seq, uint32_t 
 
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
-  auto socket = IcmpSocket::Open();
+  IcmpSocket* socket = ThreadSocket();
   if (!socket) return EchoOutcome::NoService;
   const uint16_t seq = NextSequence();
-  const int64_t startNs = MonotonicNs();
+  const SendTime sent{MonotonicNs(), ClockNs(CLOCK_REALTIME)};
   if (socket->Send(request.address, seq, request.ttl, request.payload) != 0) {
     // The request never left, e.g. a local unreachable or prohibit route (EHOSTUNREACH,
     // EACCES); Windows reports such a failure as a general failure.
@@ -77,14 +107,14 @@ EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEve
     return EchoOutcome::Finished;
   }
   const int wakeFd = cancel != nullptr ? int(cancel->native()) : -1;
-  const auto answer = AwaitAnswer(*socket, seq, request.address, startNs,
+  const auto answer = AwaitAnswer(*socket, seq, request.address, sent,
                                   int64_t(request.timeoutMs) * 1000000, wakeFd);
   if (!answer) return EchoOutcome::Cancelled;
   reply = *answer;
   return EchoOutcome::Finished;
 }
 
-// Cancelled requests close their socket at once; nothing stays pending.
+// A cancelled request leaves nothing pending: its thread's socket just skips a late answer.
 void WaitForAbandonedEchoes() {}
 
 }  // namespace qv

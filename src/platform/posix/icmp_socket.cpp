@@ -60,11 +60,17 @@ struct ControlData {
   sock_extended_err error{};
   sockaddr_in offender{};
   bool hasError = false;
+  int64_t receivedNs = 0;
 };
 
 ControlData ParseControl(msghdr& message) {
   ControlData data;
   for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec stamp;
+      std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+      data.receivedNs = int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+    }
     if (c->cmsg_level != IPPROTO_IP) continue;
     if (c->cmsg_type == IP_TTL) {
       int ttl;
@@ -132,6 +138,8 @@ std::optional<IcmpSocket> IcmpSocket::OpenDatagram() {
   SetOption(fd, IPPROTO_IP, IP_RECVERR, 1);
   SetOption(fd, IPPROTO_IP, IP_RECVTTL, 1);
   SetOption(fd, IPPROTO_IP, IP_RECVTOS, 1);
+  // The receive time from the kernel, so that a busy machine does not lengthen the RTT.
+  SetOption(fd, SOL_SOCKET, SO_TIMESTAMPNS, 1);
   // The kernel gives the socket a free "port" and writes it as the id of every request.
   sockaddr_in local{};
   local.sin_family = AF_INET;
@@ -151,11 +159,12 @@ std::optional<IcmpSocket> IcmpSocket::OpenRaw() {
   // our own requests seen on loopback.
   const uint32_t blocked = ~(1u << 0 | 1u << 3 | 1u << 4 | 1u << 11 | 1u << 12);
   setsockopt(fd, SOL_RAW, ICMP_FILTER, &blocked, sizeof blocked);
+  SetOption(fd, SOL_SOCKET, SO_TIMESTAMPNS, 1);
   return IcmpSocket(fd, true, RawEchoId());
 }
 
 IcmpSocket::IcmpSocket(IcmpSocket&& other) noexcept
-    : fd_(other.fd_), raw_(other.raw_), id_(other.id_) {
+    : fd_(other.fd_), raw_(other.raw_), id_(other.id_), ttl_(other.ttl_) {
   other.fd_ = -1;
 }
 
@@ -165,6 +174,7 @@ IcmpSocket& IcmpSocket::operator=(IcmpSocket&& other) noexcept {
     fd_ = other.fd_;
     raw_ = other.raw_;
     id_ = other.id_;
+    ttl_ = other.ttl_;
     other.fd_ = -1;
   }
   return *this;
@@ -185,7 +195,12 @@ int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_vi
   const uint16_t sum = Checksum(packet.data(), packet.size());  // datagram: kernel redoes it
   packet[2] = uint8_t(sum >> 8);
   packet[3] = uint8_t(sum);
-  if (ttl != 0) SetOption(fd_, IPPROTO_IP, IP_TTL, ttl);
+  // The socket serves many requests: a TTL stays set until another one (0: the system's
+  // default, which -1 restores) is asked for.
+  if (ttl != ttl_) {
+    SetOption(fd_, IPPROTO_IP, IP_TTL, ttl == 0 ? -1 : ttl);
+    ttl_ = ttl;
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
@@ -252,17 +267,22 @@ std::optional<IcmpAnswer> IcmpSocket::ReadPacket() {
   // A datagram socket may report a queued error here once as errno; the queue still has it.
   const ssize_t length = recvmsg(fd_, &message, MSG_DONTWAIT);
   if (length < 0) return std::nullopt;
-  if (raw_) return DecodeRawPacket(buffer.data(), size_t(length));
+  const ControlData data = ParseControl(message);
+  if (raw_) {
+    auto answer = DecodeRawPacket(buffer.data(), size_t(length));
+    if (answer) answer->receivedNs = data.receivedNs;
+    return answer;
+  }
   // Datagram: the ICMP message alone, already checked and matched to our id by the kernel.
   if (size_t(length) < kEchoHeaderLength || buffer[0] != kEchoReply) return std::nullopt;
-  const ControlData data = ParseControl(message);
   return IcmpAnswer{.id = Read16(buffer.data() + 4),
                     .seq = Read16(buffer.data() + 6),
                     .destination = from.sin_addr.s_addr,
                     .from = from.sin_addr.s_addr,
                     .ttl = data.ttl,
                     .tos = data.tos,
-                    .dataSize = uint16_t(size_t(length) - kEchoHeaderLength)};
+                    .dataSize = uint16_t(size_t(length) - kEchoHeaderLength),
+                    .receivedNs = data.receivedNs};
 }
 
 }  // namespace qv

@@ -17,7 +17,8 @@ struct IcmpAnswer {
   uint8_t code = 0;
   uint8_t ttl = 0;  // of this packet, as received
   uint8_t tos = 0;
-  uint16_t dataSize = 0;  // bytes after the echo header (reply) or quoted (error)
+  uint16_t dataSize = 0;   // bytes after the echo header (reply) or quoted (error)
+  int64_t receivedNs = 0;  // the kernel's receive time (CLOCK_REALTIME); 0 when not given
 };
 
 // Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
@@ -54,6 +55,7 @@ class IcmpSocket {
   int fd_ = -1;
   bool raw_ = false;
   uint16_t id_ = 0;
+  uint8_t ttl_ = 0;  // last TTL set on the socket; 0: the system's default
 };
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 namespace qv {
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // The profile reader's white space includes the old end-of-file mark 0x1A.
 bool IsProfileSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
 
@@ -22,74 +24,92 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Lines end at LF; a file without any LF is split at CR instead.
+// Lines end at LF (a CR before it belongs to the line end); a file without any LF is split
+// at CR instead.
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  char end = bytes.find('\n') != std::string_view::npos ? '\n' : '\r';
+  const bool lf = bytes.find('\n') != std::string_view::npos;
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
-    size_t at = bytes.find(end);
-    lines.push_back(bytes.substr(0, at));
+    size_t at = bytes.find(lf ? '\n' : '\r');
+    std::string_view line = bytes.substr(0, at);
+    if (lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + 1);
   }
   return lines;
 }
 
-void AddLine(Profile& profile, std::string_view line) {
-  if (line.front() == '[') {
-    size_t close = line.rfind(']');
+ProfileLine ClassifyLine(std::string_view text, std::string_view meaning) {
+  ProfileLine line;
+  line.text = std::string(text);
+  std::string_view trimmed = Trim(meaning);
+  if (trimmed.empty()) return line;
+  if (trimmed.front() == '[') {
+    size_t close = trimmed.rfind(']');
     if (close != std::string_view::npos) {
-      profile.push_back({std::string(line.substr(1, close - 1)), {}});
-      return;
+      line.kind = ProfileLine::Kind::Section;
+      line.name = std::string(trimmed.substr(1, close - 1));
+      return line;
     }
   }
-  size_t equals = line.find('=');
+  line.kind = ProfileLine::Kind::Key;
+  size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) {
-    profile.back().keys.push_back({std::string(line), std::nullopt});
-    return;
+    line.name = std::string(trimmed);
+    return line;
   }
-  std::string_view name = Trim(line.substr(0, equals));
-  std::string_view value = Trim(line.substr(equals + 1));
-  profile.back().keys.push_back({std::string(name), std::string(value)});
+  line.name = std::string(Trim(trimmed.substr(0, equals)));
+  line.value = std::string(Trim(trimmed.substr(equals + 1)));
+  return line;
 }
 
-// Templates so that the const lookup and the mutating write share one search.
-template <typename ProfileT>
-auto FindSection(ProfileT& profile, std::string_view name) -> decltype(&profile.front()) {
-  for (auto& section : profile) {
-    if (SameName(section.name, name)) return &section;
+// The lines of a section: [begin, end) after its header; for the nameless section in front
+// of the first header, from the start of the file. Not found: begin == npos.
+struct SectionRange {
+  size_t begin = std::string::npos;
+  size_t end = 0;
+};
+
+SectionRange FindSection(const Profile& profile, std::string_view name) {
+  SectionRange range;
+  if (name.empty()) range.begin = 0;
+  for (size_t i = 0; i < profile.size(); ++i) {
+    if (profile[i].kind != ProfileLine::Kind::Section) continue;
+    if (range.begin != std::string::npos) {
+      range.end = i;
+      return range;
+    }
+    if (SameName(profile[i].name, name)) range.begin = i + 1;
   }
-  return nullptr;
+  range.end = profile.size();
+  return range;
 }
 
-template <typename SectionT>
-auto FindKey(SectionT& section, std::string_view name) -> decltype(&section.keys.front()) {
-  for (auto& key : section.keys) {
-    if (SameName(key.name, name)) return &key;
+// The first line of the key within the range, or npos.
+size_t FindKey(const Profile& profile, SectionRange range, std::string_view name) {
+  for (size_t i = range.begin; i < range.end; ++i) {
+    if (profile[i].kind == ProfileLine::Kind::Key && SameName(profile[i].name, name)) return i;
   }
-  return nullptr;
+  return std::string::npos;
 }
 
 }  // namespace
 
 Profile ParseProfile(std::string_view bytes) {
-  Profile profile(1);  // the nameless section in front of the first header
-  for (std::string_view line : SplitLines(bytes)) {
-    line = Trim(line);
-    if (!line.empty()) AddLine(profile, line);
+  Profile profile;
+  for (std::string_view text : SplitLines(bytes)) {
+    std::string_view meaning = text;
+    if (profile.empty() && meaning.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+      meaning.remove_prefix(kUtf8Bom.size());
+    }
+    profile.push_back(ClassifyLine(text, meaning));
   }
   return profile;
 }
 
 std::string SerializeProfile(const Profile& profile) {
   std::string out;
-  for (const ProfileSection& section : profile) {
-    if (!section.name.empty()) out.append("[").append(section.name).append("]\r\n");
-    for (const ProfileKey& key : section.keys) {
-      out.append(key.name);
-      if (key.value) out.append("=").append(*key.value);
-      out.append("\r\n");
-    }
-  }
+  for (const ProfileLine& line : profile) out.append(line.text).append("\r\n");
   return out;
 }
 
@@ -103,10 +123,11 @@ std::string StripQuotes(std::string_view text) {
 
 std::optional<std::string> LookUpValue(const Profile& profile, std::string_view section,
                                        std::string_view key) {
-  const ProfileSection* found = FindSection(profile, Trim(section));
-  const ProfileKey* entry = found ? FindKey(*found, Trim(key)) : nullptr;
-  if (!entry || !entry->value) return std::nullopt;
-  return StripQuotes(*entry->value);
+  const SectionRange range = FindSection(profile, Trim(section));
+  if (range.begin == std::string::npos) return std::nullopt;
+  const size_t at = FindKey(profile, range, Trim(key));
+  if (at == std::string::npos || !profile[at].value) return std::nullopt;
+  return StripQuotes(*profile[at].value);
 }
 
 bool SetValue(Profile& profile, std::string_view section, std::string_view key,
@@ -114,12 +135,29 @@ bool SetValue(Profile& profile, std::string_view section, std::string_view key,
   section = Trim(section);
   key = Trim(key);
   while (!value.empty() && IsProfileSpace(value.front())) value.remove_prefix(1);
-  ProfileSection* target = FindSection(profile, section);
-  if (!target) target = &profile.emplace_back(ProfileSection{std::string(section), {}});
-  ProfileKey* entry = FindKey(*target, key);
-  if (!entry) entry = &target->keys.emplace_back(ProfileKey{std::string(key), std::nullopt});
-  if (entry->value && *entry->value == value) return false;
-  entry->value = std::string(value);
+  SectionRange range = FindSection(profile, section);
+  if (range.begin == std::string::npos) {
+    profile.push_back(
+        ClassifyLine("[" + std::string(section) + "]", "[" + std::string(section) + "]"));
+    range = {profile.size(), profile.size()};
+  }
+  const size_t at = FindKey(profile, range, key);
+  if (at != std::string::npos && profile[at].value && *profile[at].value == value) return false;
+  const std::string name = at != std::string::npos ? profile[at].name : std::string(key);
+  const std::string text = name + "=" + std::string(value);
+  ProfileLine line = ClassifyLine(text, text);
+  line.name = name;  // a key with blanks or "=" of its own stays as given
+  line.value = std::string(value);
+  if (at != std::string::npos) {
+    profile[at] = std::move(line);
+    return true;
+  }
+  // After the section's last line that is not blank: blank lines stay between sections.
+  size_t insertAt = range.end;
+  while (insertAt > range.begin && profile[insertAt - 1].kind == ProfileLine::Kind::Blank) {
+    --insertAt;
+  }
+  profile.insert(profile.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
   return true;
 }
 

@@ -29,6 +29,11 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 HANDLE CreateForWriting(std::string_view path, DWORD share) {
   std::wstring wide;
   if (!WidePath(path, wide)) return INVALID_HANDLE_VALUE;
+  // A link at the path is refused rather than followed.
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return INVALID_HANDLE_VALUE;
+  }
   return ::CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -75,6 +80,14 @@ bool MakeDirectory(std::string_view path) {
   return WidePath(path, wide) && ::CreateDirectoryW(wide.c_str(), nullptr);
 }
 
+bool IsRealDirectory(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool RemoveFile(std::string_view path) {
   std::wstring wide;
   return WidePath(path, wide) && ::DeleteFileW(wide.c_str());
@@ -86,8 +99,34 @@ FileHandle OpenRewrite(std::string_view path) {
   return FileHandle(reinterpret_cast<intptr_t>(handle));
 }
 
+// Whole or not at all: a write the disk cannot take is cut back to where it began, so the
+// next line never runs into a torn one.
 bool WriteText(FileHandle& file, std::string_view text) {
-  return file && WriteAll(Native(file), text);
+  if (!file) return false;
+  LARGE_INTEGER start{}, zero{};
+  const bool known = ::SetFilePointerEx(Native(file), zero, &start, FILE_CURRENT);
+  if (WriteAll(Native(file), text)) return true;
+  if (known && ::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) {
+    ::SetEndOfFile(Native(file));
+  }
+  return false;
+}
+
+bool ReplaceContent(FileHandle& file, std::string_view text) {
+  if (!file) return false;
+  LARGE_INTEGER zero{};
+  if (!::SetFilePointerEx(Native(file), zero, nullptr, FILE_BEGIN)) return false;
+  const bool written = WriteAll(Native(file), text);
+  if (!written) {
+    // Cut back to the end of the last whole line that reached the file.
+    LARGE_INTEGER at{};
+    ::SetFilePointerEx(Native(file), zero, &at, FILE_CURRENT);
+    const size_t end = text.substr(0, static_cast<size_t>(at.QuadPart)).rfind("\r\n");
+    LARGE_INTEGER cut{};
+    cut.QuadPart = end == std::string_view::npos ? 0 : static_cast<LONGLONG>(end + 2);
+    ::SetFilePointerEx(Native(file), cut, nullptr, FILE_BEGIN);
+  }
+  return ::SetEndOfFile(Native(file)) && written;
 }
 
 void CloseFile(FileHandle& file) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ini_args.h"
+#include "platform/win32/wide.h"
 
 namespace qv {
 
@@ -25,6 +26,33 @@ bool IniWrite(std::string_view file, std::string_view section, std::string_view 
   std::string fileZ(file), sectionZ(section), keyZ(key), valueZ(value);
   return ::WritePrivateProfileStringA(sectionZ.c_str(), keyZ.c_str(), valueZ.c_str(),
                                       fileZ.c_str()) != FALSE;
+}
+
+bool IniWriteAll(std::string_view file, std::string_view section, const IniValues& values) {
+  bool ok = true;
+  for (const auto& [key, value] : values) ok = IniWrite(file, section, key, value) && ok;
+  return ok;
+}
+
+std::string IniReadProblem(std::string_view file) {
+  std::wstring wide;
+  if (file.empty() || !GbkToWideExact(file, wide)) return "its name is not valid";
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    return "error " + std::to_string(error);
+  }
+  LARGE_INTEGER size{};
+  std::string problem;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    problem = "not a regular file";
+  } else if (::GetFileSizeEx(handle, &size) && size.QuadPart > LONGLONG(kMaxIniFileBytes)) {
+    problem = "larger than " + std::to_string(kMaxIniFileBytes) + " bytes";
+  }
+  ::CloseHandle(handle);
+  return problem;
 }
 
 }  // namespace qv

@@ -28,7 +28,9 @@ class WinsockSession {
 
 }  // namespace
 
-std::optional<Ipv4Address> ResolveIPv4(std::string_view host) {
+// The Windows edition's lookup is not cut short by `cancel` yet: gethostbyname has no way to
+// be interrupted.
+std::optional<Ipv4Address> ResolveIPv4(std::string_view host, const WakeEvent*) {
   // An empty name would give the local host's own entry; a NUL would cut the name short.
   if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
   WinsockSession winsock;

@@ -1,0 +1,79 @@
+// Links planted where the program writes (it often runs as root) redirect nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/session.h"
+#include "core/session_fixture.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+TEST(PlantedLinks, ALinkAtALogFileIsNotWrittenThrough) {
+  test::TempDir temp;
+  const std::string victim = temp.Join("victim");
+  ASSERT_TRUE(WriteWholeFile(victim, "keep"));
+  const std::string path = temp.Join("flow.txt");  // ASCII: the same name on disk
+  ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+  FileHandle file = OpenRewrite(path);
+  EXPECT_FALSE(file);
+  EXPECT_FALSE(AppendLine(file, "line"));
+  EXPECT_EQ(ReadWholeFile(victim), "keep");
+}
+
+SessionSettings LoggingStart() {
+  SessionSettings s;
+  s.gatewayAddress = "gw";
+  s.outerAddress = "ww";
+  s.logging = true;
+  return s;
+}
+
+// The session directory's name (from the fixture's clock) is taken by a link: no files.
+TEST(PlantedLinks, ASessionDirectoryThatIsALinkIsNotUsed) {
+  test::TempDir temp;
+  const std::filesystem::path elsewhere = temp.fsPath() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(temp.fsPath() / "program" / "log");
+  std::filesystem::create_directory_symlink(elsewhere,
+                                            temp.fsPath() / "program" / "log" / "20200305090703");
+  test::RecordingView view;
+  test::ScriptedNetwork net;
+  SessionServices services = net.services(temp.Join("program"));
+  services.probeLimit = 1;
+  Session session(view, services);
+  ASSERT_EQ(session.Start(LoggingStart()), StartResult::Started);
+  session.WaitForWorkers();
+  session.Stop();
+  EXPECT_EQ(session.logDirectory(), "");
+  EXPECT_EQ(view.loggingFailures.load(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// A target folder that is a link inside a real session directory: that target writes none.
+TEST(PlantedLinks, ATargetFolderThatIsALinkIsNotUsed) {
+  test::TempDir temp;
+  const std::filesystem::path elsewhere = temp.fsPath() / "elsewhere";
+  const std::filesystem::path session_dir = temp.fsPath() / "log" / "20200305090703";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(session_dir);
+  std::filesystem::create_directory_symlink(elsewhere, session_dir / "IP");
+  test::RecordingView view;
+  test::ScriptedNetwork net;
+  SessionServices services = net.services(temp.path());
+  services.probeLimit = 1;
+  Session session(view, services);
+  ASSERT_EQ(session.Start(LoggingStart()), StartResult::Started);
+  session.WaitForWorkers();
+  session.Stop();
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(view.loggingFailures.load(), 1);
+  EXPECT_TRUE(std::filesystem::exists(session_dir / u8"外网" / u8"1.流水记录.txt"));
+}
+
+}  // namespace
+}  // namespace qv
