@@ -15,7 +15,6 @@ void OpenHelpWindow(HWND) {}
 void OpenTraceWindow(HWND, std::string_view) {}
 void CloseTraceWindow() {}
 
-void StartBandwidthTest(HWND) {}
-void OnSpeedtestTimer(HWND) {}
+// StartBandwidthTest and OnSpeedtestTimer: speed_test.cpp.
 
 }  // namespace qv::app
