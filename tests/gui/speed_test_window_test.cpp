@@ -187,24 +187,39 @@ TEST(SpeedTest, NoStartsTheProgramWithoutWaitingForIt) {
   CloseHandle(fake);
 }
 
-// The captions the button shows from the answer until the result window opens, each step
-// once (a step seen by several polls is recorded once).
-std::vector<std::string> CaptionsUntilResult(const QuorvaneApp& app, bool& disabledWhileBusy,
-                                             bool& batchAsWritten, const ProgramDir& dir) {
-  std::vector<std::string> steps;
+// What a user sees from the answer Yes until the result window (or a box) opens.
+struct TestRunSeen {
+  std::vector<std::string> captions;  // from the first busy one, each step once
+  bool disabledWhileBusy = false;
+  bool batchAsWritten = false;  // the batch file seen with its exact bytes
+  bool mainAlwaysAnswered = true;
+  bool boxOpened = false;  // a message box instead of the result window
+};
+
+// Watches the button while the test runs. Once, it clicks the disabled button the way Wine
+// lets a program do (BM_CLICK runs the handler), which must not start a second test.
+TestRunSeen WatchTestRun(const QuorvaneApp& app, const ProgramDir& dir) {
+  TestRunSeen seen;
+  bool clicked = false;
   WaitFor(
       [&] {
-        if (ResultWindow(app) || app.WaitForMessageBox(0)) return true;
+        if (ResultWindow(app)) return true;
+        if (app.WaitForMessageBox(0)) return seen.boxOpened = true;
         const std::string caption = app.Text(kIdBtnSpeedtest);
-        if (steps.empty() || steps.back() != caption) {
-          steps.push_back(caption);
-          if (caption != kIdle && !app.Enabled(kIdBtnSpeedtest)) disabledWhileBusy = true;
+        // Before the first busy caption the handler may still be on its way to it.
+        if (seen.captions.empty() ? caption != kIdle : seen.captions.back() != caption) {
+          seen.captions.push_back(caption);
         }
-        if (dir.Read("speedtest.txt.bat") == std::string(kBatch)) batchAsWritten = true;
+        if (caption != kIdle && !app.Enabled(kIdBtnSpeedtest)) {
+          seen.disabledWhileBusy = true;
+          if (!clicked) clicked = PostMessageA(app.Control(kIdBtnSpeedtest), BM_CLICK, 0, 0);
+        }
+        if (Ask(app.main(), WM_NULL) != 0) seen.mainAlwaysAnswered = false;
+        if (dir.Read("speedtest.txt.bat") == std::string(kBatch)) seen.batchAsWritten = true;
         return false;
       },
       kTestLimitMs);
-  return steps;
+  return seen;
 }
 
 TEST(SpeedTest, YesRunsTheTestAndShowsTheFigures) {
@@ -220,15 +235,16 @@ TEST(SpeedTest, YesRunsTheTestAndShowsTheFigures) {
   ASSERT_TRUE(box);
   EXPECT_TRUE(app.Answer(box, IDYES));
 
-  bool disabledWhileBusy = false, batchAsWritten = false;
-  const std::vector<std::string> steps =
-      CaptionsUntilResult(app, disabledWhileBusy, batchAsWritten, dir);
+  const TestRunSeen seen = WatchTestRun(app, dir);
+  ASSERT_FALSE(seen.boxOpened) << app.Describe();
+  const std::vector<std::string>& steps = seen.captions;
   ASSERT_GE(steps.size(), 5u) << testing::PrintToString(steps);
   const std::vector<std::string> cycle(steps.begin(), steps.begin() + 5);
   EXPECT_EQ(cycle, (std::vector<std::string>{"正在测速", "正在测速.", "正在测速..", "正在测速...",
                                              "正在测速"}));
-  EXPECT_TRUE(disabledWhileBusy);
-  EXPECT_TRUE(batchAsWritten) << "the batch file was never seen with its 68 bytes";
+  EXPECT_TRUE(seen.disabledWhileBusy);
+  EXPECT_TRUE(seen.mainAlwaysAnswered);
+  EXPECT_TRUE(seen.batchAsWritten) << "the batch file was never seen with its 68 bytes";
 
   HWND result = WaitFor([&] { return ResultWindow(app); }, kTestLimitMs);
   ASSERT_TRUE(result) << app.Describe();
