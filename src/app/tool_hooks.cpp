@@ -8,7 +8,6 @@ namespace qv::app {
 void OpenTraceWindow(HWND, std::string_view) {}
 void CloseTraceWindow() {}
 
-void StartBandwidthTest(HWND) {}
-void OnSpeedtestTimer(HWND) {}
+// StartBandwidthTest and OnSpeedtestTimer: speed_test.cpp.
 
 }  // namespace qv::app

@@ -1,0 +1,158 @@
+// The bandwidth test's result window. It is a plain top-level window owned by the main window
+// and made modal the way a dialog box is: the owner is disabled and a local message loop runs
+// until the window is gone. It is created hidden and shown only once its fields are filled.
+#include "app/speed_result_window.h"
+
+#include <array>
+#include <string>
+
+#include "app/speed_ids.h"
+#include "app/win_text.h"
+#include "speed/speed_result.h"
+
+namespace qv::app {
+namespace {
+
+struct FieldPlace {
+  int id;
+  int x, y, width;     // the field's place; every field is 24 high
+  int labelX, labelY;  // the label in front of it, 88 x 24
+};
+
+// In the order of kSpeedFieldLabels: server, provider, latency, download, upload.
+constexpr std::array<FieldPlace, 5> kFields = {{
+    {kIdSpeedServer, 93, 16, 416, 8, 16},
+    {kIdSpeedProvider, 93, 43, 283, 8, 43},
+    {kIdSpeedLatency, 438, 43, 71, 353, 43},
+    {kIdSpeedDownload, 93, 73, 170, 8, 73},
+    {kIdSpeedUpload, 339, 72, 170, 254, 72},
+}};
+constexpr int kFieldHeight = 24;
+constexpr int kLabelWidth = 88;
+constexpr int kFontHeight = 14;
+
+struct Font {
+  HFONT value;
+  ~Font() {
+    if (value) DeleteObject(value);
+  }
+};
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+LRESULT CALLBACK ResultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool closing = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+  if (closing) {
+    // The owner first, so that activation returns to it and not to another program.
+    EnableWindow(GetWindow(window, GW_OWNER), TRUE);
+    DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterResultClass(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(instance, kSpeedResultWindowClass, &wc)) return true;
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ResultProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kSpeedResultWindowClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+// Fixed border, no minimise or maximise button, centred on the screen's work area; hidden.
+HWND CreateResultWindow(HWND owner, HINSTANCE instance, int dpi) {
+  int width = MulDiv(kSpeedResultWidth, dpi, 96), height = MulDiv(kSpeedResultHeight, dpi, 96);
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int x = work.left + (work.right - work.left - width) / 2;
+  int y = work.top + (work.bottom - work.top - height) / 2;
+  return CreateWindowExW(WS_EX_DLGMODALFRAME, kSpeedResultWindowClass, kSpeedResultCaption,
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, nullptr,
+                         instance, nullptr);
+}
+
+void AddControl(HWND window, const wchar_t* className, DWORD style, DWORD exStyle, int id,
+                RECT place, HFONT font, int dpi) {
+  HWND control = CreateWindowExW(
+      exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, MulDiv(place.left, dpi, 96),
+      MulDiv(place.top, dpi, 96), MulDiv(place.right - place.left, dpi, 96),
+      MulDiv(place.bottom - place.top, dpi, 96), window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void AddFields(HWND window, HFONT font, int dpi) {
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    const FieldPlace& f = kFields[i];
+    const int labelId = f.id + kSpeedLabelOffset;
+    AddControl(window, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, labelId,
+               RECT{f.labelX, f.labelY, f.labelX + kLabelWidth, f.labelY + kFieldHeight}, font,
+               dpi);
+    SetControlText(GetDlgItem(window, labelId), kSpeedFieldLabels[i]);
+    AddControl(window, L"EDIT", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, f.id,
+               RECT{f.x, f.y, f.x + f.width, f.y + kFieldHeight}, font, dpi);
+  }
+}
+
+void FillFields(HWND window, const SpeedResult& result) {
+  const std::array<const std::string*, 5> values = {
+      &result.server, &result.provider, &result.latency, &result.download, &result.upload};
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    SetControlText(GetDlgItem(window, kFields[i].id), *values[i]);
+  }
+}
+
+// Runs the window's messages until it is destroyed: by its close button, by Escape, or with
+// its owner. A WM_QUIT met here is posted again for the main message loop.
+void RunModal(HWND owner, HWND window) {
+  EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  MSG msg;
+  while (IsWindow(window)) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got == -1) break;
+    if (IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (IsWindow(window)) DestroyWindow(window);
+  if (IsWindow(owner)) EnableWindow(owner, TRUE);
+}
+
+}  // namespace
+
+void OpenSpeedResultWindow(HWND owner, std::string_view output) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const int dpi = ScreenDpi();
+  HWND window = RegisterResultClass(instance) ? CreateResultWindow(owner, instance, dpi) : nullptr;
+  const SpeedResult result = ParseSpeedOutput(output);
+  if (!result.ok()) {
+    if (window) DestroyWindow(window);
+    NoticeBox(result.failure);
+    return;
+  }
+  if (!window) return;
+  Font font{CreateFontW(MulDiv(kFontHeight, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, Wide("宋体").c_str())};
+  AddFields(window, font.value, dpi);
+  FillFields(window, result);
+  RunModal(owner, window);
+}
+
+}  // namespace qv::app
