@@ -1,5 +1,7 @@
 #include "app/tool_hooks.h"
 
+#include "app/trace_window.h"
+
 namespace qv::app {
 
 bool FloatWindowExists() { return false; }
@@ -12,8 +14,10 @@ void CloseRecordList() {}
 
 void OpenHelpWindow(HWND) {}
 
-void OpenTraceWindow(HWND, std::string_view) {}
-void CloseTraceWindow() {}
+void OpenTraceWindow(HWND owner, std::string_view outerAddress) {
+  ProgramTraceWindow().Open(owner, outerAddress);
+}
+void CloseTraceWindow() { ProgramTraceWindow().Close(); }
 
 void StartBandwidthTest(HWND) {}
 void OnSpeedtestTimer(HWND) {}
