@@ -1,0 +1,19 @@
+#include "app/trace_text.h"
+
+#include "net/hop_row.h"
+#include "util/conversions.h"
+
+namespace qv::app {
+
+std::string JoinTraceLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+int32_t TraceDataSizeFromText(std::string_view text) { return ClampTraceDataSize(TextToInt(text)); }
+
+}  // namespace qv::app

@@ -1,0 +1,275 @@
+// The route trace window's creation, layout and control events.
+// clang-format off
+#include <windows.h>  // before every other Windows header
+#include <commctrl.h>
+// clang-format on
+
+#include "app/trace_window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/clipboard.h"
+#include "app/integer_entry.h"
+#include "app/pumped_wait.h"
+#include "app/trace_text.h"
+#include "app/trace_window_ids.h"
+#include "app/win_text.h"
+#include "core/settings_store.h"
+#include "platform/fs.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kWindowWidth = 385, kWindowHeight = 439;
+constexpr int kListTop = 69, kListLeft = 8, kListWidth = 360, kListHeight = 336;
+constexpr int kListBelow = 110;  // the list's height is the window's height less this
+constexpr int kListMinHeight = 50;
+constexpr int kFontHeight = 12;
+
+struct TraceControl {
+  const wchar_t* className;
+  int id;
+  const char* text;
+  int x, y, width, height;
+  DWORD style;
+  DWORD exStyle;
+};
+
+constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
+const TraceControl kControls[] = {
+    {L"STATIC", kIdTraceLabelHost, "域名地址：", -2, 8, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"EDIT", kIdTraceEditHost, "", 75, 8, 243, 24, kEdit, WS_EX_CLIENTEDGE},
+    {L"BUTTON", kIdTraceBtnStart, "追踪", 321, 8, 48, 24, WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {L"STATIC", kIdTraceLabelIp, "域名转IP：", -2, 38, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"EDIT", kIdTraceEditIp, "*", 76, 39, 100, 24, kEdit, WS_EX_CLIENTEDGE},
+    {L"STATIC", kIdTraceLabelSize, "数据尺寸：", 172, 40, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"EDIT", kIdTraceEditSize, "", 249, 40, 50, 24, kEdit, WS_EX_CLIENTEDGE},
+    {L"BUTTON", kIdTraceBtnCopy, "复制", 321, 39, 48, 24, WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {L"LISTBOX", kIdTraceList, "", kListLeft, kListTop, kListWidth, kListHeight,
+     WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, WS_EX_CLIENTEDGE},
+};
+
+bool RegisterTraceClass(HINSTANCE instance, WNDPROC proc) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&controls);  // the data size arrows
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kTraceWindowClass;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+TraceWindowServices SystemTraceWindowServices() {
+  TraceWindowServices services;
+  services.trace.showMessage = [](std::string_view text) { ShowMessage(text); };
+  services.notice = [](std::string_view text) { NoticeBox(text, MB_OK); };
+  services.settingsPath = JoinPath(ProgramDirectory(), kSettingsFileName);
+  return services;
+}
+
+TraceWindow& ProgramTraceWindow() {
+  static TraceWindow window(SystemTraceWindowServices());
+  return window;
+}
+
+TraceWindow::TraceWindow(TraceWindowServices services) : services_(std::move(services)) {}
+
+TraceWindow::~TraceWindow() {
+  Close();
+  StopWorker();  // a window destroyed by its owner has joined already; this is for safety
+  if (font_) DeleteObject(font_);
+}
+
+void TraceWindow::Open(HWND owner, std::string_view outerAddress) {
+  if (window_) {
+    ShowExisting();
+  } else if (!Create(owner)) {
+    return;
+  }
+  if (!IsWindowEnabled(Item(kIdTraceBtnStart))) return;  // a trace runs: only shown
+  SetControlText(Item(kIdTraceEditHost), outerAddress);
+  SetControlText(Item(kIdTraceEditIp), "");
+  PumpPendingMessages();
+  if (window_) StartTrace();  // the pending events may have closed it
+}
+
+void TraceWindow::Close() {
+  if (window_) DestroyWindow(window_);
+}
+
+void TraceWindow::ShowExisting() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  } else {
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+  }
+}
+
+bool TraceWindow::Create(HWND owner) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterTraceClass(instance, Proc)) return false;
+  creating_ = true;
+  HWND window =
+      CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, kWindowWidth, kWindowHeight, owner, nullptr, instance, this);
+  if (!window) {
+    creating_ = false;
+    return false;
+  }
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  creating_ = false;
+  return true;
+}
+
+LRESULT CALLBACK TraceWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<TraceWindow*>(create->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TraceWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT TraceWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_SIZE:
+      if (!creating_ && wParam != SIZE_MINIMIZED) OnSized();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kIdTimerTraceEvents) DrainEvents();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    default:
+      if (message == kMsgTraceEvents) {
+        DrainEvents();
+        return 0;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+// The creation handler: the controls, `dataSize` from the setting, no worker, no rows.
+void TraceWindow::OnCreate() {
+  events_ = std::make_unique<UpdateQueue<TraceEvent>>();
+  wakeTarget_ = window_;
+  alive_ = true;
+  hops_.clear();
+  storeSize_ = false;  // the arrows may write the box while they are attached
+  CreateControls();
+  storeSize_ = true;
+  ReadDataSize();
+}
+
+void TraceWindow::CreateControls() {
+  if (!font_) {
+    std::wstring face = Wide("宋体");
+    font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  }
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const TraceControl& c : kControls) {
+    HWND control = CreateWindowExW(
+        c.exStyle, c.className, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x, c.y,
+        c.width, c.height, window_, reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+  EnableWindow(Item(kIdTraceBtnCopy), FALSE);
+  HWND sizeBox = Item(kIdTraceEditSize);
+  MakeIntegerEntry(sizeBox);
+  // The arrows set the box's text, which stores it like typing does.
+  HWND arrows = CreateWindowExW(
+      0, UPDOWN_CLASSW, L"",
+      WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+      0, 0, 0, window_, reinterpret_cast<HMENU>(INT_PTR(kIdTraceSizeArrows)), instance, nullptr);
+  SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(sizeBox), 0);
+  SendMessageW(arrows, UDM_SETRANGE32, kTraceMinDataSize, kTraceMaxDataSize);
+}
+
+// The key `tracert`, clamped; writing the box stores the clamped text through its own event.
+void TraceWindow::ReadDataSize() {
+  const SettingsStore store(services_.settingsPath);
+  dataSize_ = TraceDataSizeFromText(store.ReadSetting(kTraceSizeSettingKey, "32"));
+  SetControlText(Item(kIdTraceEditSize), std::to_string(dataSize_));
+  SendDlgItemMessageW(window_, kIdTraceSizeArrows, UDM_SETPOS32, 0, dataSize_);
+}
+
+void TraceWindow::OnCommand(int id, int code) {
+  switch (id) {
+    case kIdTraceBtnStart:
+      // Wine runs BM_CLICK on a disabled button too.
+      if (code == BN_CLICKED && IsWindowEnabled(Item(id))) StartTrace();
+      break;
+    case kIdTraceBtnCopy:
+      if (code == BN_CLICKED && IsWindowEnabled(Item(id))) CopyTrace();
+      break;
+    case kIdTraceEditSize:
+      if (code == EN_CHANGE && storeSize_) {
+        SettingsStore(services_.settingsPath)
+            .WriteSetting(kTraceSizeSettingKey, ControlText(Item(id)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The list follows the window's height; its place and width stay.
+void TraceWindow::OnSized() {
+  RECT frame;
+  if (!GetWindowRect(window_, &frame)) return;
+  const int height = std::max(int(frame.bottom - frame.top) - kListBelow, kListMinHeight);
+  SetWindowPos(Item(kIdTraceList), nullptr, 0, 0, kListWidth, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TraceWindow::CopyTrace() {
+  HWND list = Item(kIdTraceList);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  if (count <= 0) {
+    Notice("请等待追踪完成！");
+    return;
+  }
+  std::vector<std::string> lines;
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0);
+    std::wstring text(size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    const LRESULT got =
+        SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(std::max<LRESULT>(got, 0)));
+    lines.push_back(Gbk(text));
+  }
+  // A clipboard that another program keeps busy is not reported as copied.
+  if (PutTextOnClipboard(window_, JoinTraceLines(lines))) Notice("追踪信息已复制！");
+}
+
+void TraceWindow::Notice(std::string_view text) const {
+  if (services_.notice) services_.notice(text);
+}
+
+}  // namespace qv::app

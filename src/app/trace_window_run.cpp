@@ -1,0 +1,120 @@
+// The route trace window's trace: the start on the window's thread, the worker, the events the
+// worker hands over, and the stop when the window is destroyed.
+#include "app/pumped_wait.h"
+#include "app/trace_window.h"
+#include "app/trace_window_ids.h"
+#include "app/win_text.h"
+
+namespace qv::app {
+namespace {
+constexpr UINT kDrainFallbackMs = 250;
+}  // namespace
+
+// The window's list as the worker sees it: every call is queued for the window's thread, in
+// order, and refused once the window is destroyed.
+class TraceWindow::WindowList final : public TraceList {
+ public:
+  explicit WindowList(TraceWindow& window) : window_(window) {}
+  void Clear() override { window_.Post({TraceEvent::Kind::Clear, {}, {}}); }
+  bool Exists() override { return window_.alive_.load(); }
+  void AppendLine(const std::string& line) override {
+    window_.Post({TraceEvent::Kind::Line, line, {}});
+  }
+
+ private:
+  TraceWindow& window_;
+};
+
+void TraceWindow::StartTrace() {
+  SetRunning(true);
+  hops_.clear();
+  PumpPendingMessages();  // the disabled state shows before the lookup may block
+  if (!window_) return;
+  const std::string host = ControlText(Item(kIdTraceEditHost));
+  // Looked up once, here: a host that does not resolve is never probed, its message shows
+  // once, and the window goes back to idle with an empty list and no notice.
+  const std::string address =
+      ResolveHost(host, services_.trace.showMessage, services_.trace.resolve);
+  if (!window_) return;  // closed while the lookup's message was shown
+  SetControlText(Item(kIdTraceEditIp), address);
+  if (address.empty()) {
+    ListClear(Item(kIdTraceList));
+    SetRunning(false);
+    return;
+  }
+  ReadDataSize();
+  StopWorker();  // the last trace has ended; its thread is leaving or gone
+  stop_ = std::make_unique<StopSignal>();
+  SetTimer(window_, kIdTimerTraceEvents, kDrainFallbackMs, nullptr);
+  // The worker traces the address just found, so its own lookup needs no name service.
+  worker_ = std::thread([this, address] { RunWorker(address); });
+}
+
+void TraceWindow::RunWorker(std::string host) {
+  WindowList list(*this);
+  TraceResult result = TraceRoute(host, dataSize_, hops_, list, *stop_, services_.trace);
+  Post({TraceEvent::Kind::Ended, {}, std::move(result)});
+}
+
+void TraceWindow::Post(TraceEvent event) {
+  using Result = UpdateQueue<TraceEvent>::PushResult;
+  if (events_->Push(std::move(event)) != Result::WakeConsumer) return;
+  // Closed queues refuse before this point, so the window is still there.
+  HWND target = wakeTarget_.load();
+  if (!target || !PostMessageW(target, kMsgTraceEvents, 0, 0)) events_->WakeFailed();
+}
+
+void TraceWindow::DrainEvents() {
+  if (!events_) return;
+  for (TraceEvent& event : events_->TakeAll()) {
+    switch (event.kind) {
+      case TraceEvent::Kind::Clear:
+        ListClear(Item(kIdTraceList));
+        break;
+      case TraceEvent::Kind::Line:
+        ListAddItem(Item(kIdTraceList), event.line);
+        break;
+      case TraceEvent::Kind::Ended:
+        EndTrace(event.result);  // the worker's last event
+        return;
+    }
+  }
+}
+
+void TraceWindow::EndTrace(const TraceResult& result) {
+  KillTimer(window_, kIdTimerTraceEvents);
+  if (result.end == TraceEnd::Stopped) return;  // only a destroyed window stops a trace
+  SetRunning(false);
+  // The notice comes last: the window may be closed while it is shown.
+  if (result.end == TraceEnd::Failed) {
+    Notice(result.errorText);
+  } else if (result.end == TraceEnd::Finished) {
+    EnableWindow(Item(kIdTraceBtnCopy), TRUE);
+    Notice("追踪完成！");
+  }
+}
+
+void TraceWindow::SetRunning(bool running) {
+  EnableWindow(Item(kIdTraceBtnStart), !running);
+  EnableWindow(Item(kIdTraceEditSize), !running);
+  EnableWindow(Item(kIdTraceSizeArrows), !running);
+}
+
+// Ends the running trace at once (its pending probe included) and waits for its thread.
+void TraceWindow::StopWorker() {
+  if (stop_) stop_->Request();
+  if (worker_.joinable()) worker_.join();
+}
+
+// Nothing of the window is touched after this: the queue refuses the worker's events and the
+// list reports that it is gone before the worker is stopped and joined.
+void TraceWindow::OnDestroy() {
+  alive_ = false;
+  if (events_) events_->Close();
+  wakeTarget_ = nullptr;
+  StopWorker();
+  if (events_) events_->TakeAll();
+  KillTimer(window_, kIdTimerTraceEvents);
+}
+
+}  // namespace qv::app
