@@ -30,10 +30,10 @@ void AddFunctionArea(std::vector<ControlSpec>& out) {
       {kIdBtnSpeedtest, K::Button, "测速", 837, 17, 80, 48},
       {kIdBtnReadme, K::Button, "程序说明", 921, 17, 80, 48},
   };
-  for (ControlSpec spec : inside) {
-    spec.x += kFunctionsX;
-    spec.y += kFunctionsY;
-    out.push_back(spec);
+  for (ControlSpec item : inside) {
+    item.x += kFunctionsX;
+    item.y += kFunctionsY;
+    out.push_back(item);
   }
 }
 
@@ -73,10 +73,10 @@ void AddPanel(std::vector<ControlSpec>& out, int target) {
       {id(kOffLabelTimeoutEnd), K::Label, "条ping通值", 359, 212, 88, 24},
       {id(kOffBtnTimeout), K::Button, "查记录", 433, 212, 64, 24, true},
   };
-  for (ControlSpec spec : inside) {
-    spec.x += kPanelX[target];
-    spec.y += kPanelY;
-    out.push_back(spec);
+  for (ControlSpec item : inside) {
+    item.x += kPanelX[target];
+    item.y += kPanelY;
+    out.push_back(item);
   }
 }
 

@@ -45,7 +45,7 @@ class MainWindow final : public SessionView {
   void OnCreate();
   void CreateFonts();
   void CreateControls();
-  HWND CreateControl(const ControlSpec& spec);
+  HWND CreateControl(const ControlSpec& item);
   void FillLists();
   void ArrangeZOrder();
 

@@ -83,35 +83,35 @@ void MainWindow::CreateFonts() {
 }
 
 void MainWindow::CreateControls() {
-  for (const ControlSpec& spec : MainWindowControls()) CreateControl(spec);
+  for (const ControlSpec& item : MainWindowControls()) CreateControl(item);
   ArrangeZOrder();
 }
 
-HWND MainWindow::CreateControl(const ControlSpec& spec) {
-  RECT place{Scale(spec.x), Scale(spec.y), Scale(spec.x + spec.width), Scale(spec.y + spec.height)};
-  if (spec.kind == ControlKind::LogBox) {
-    LogBox& box = logs_[spec.id == kIdEditWgLog ? 0 : 1];
-    box.Create(window_, spec.id, place, font_);
+HWND MainWindow::CreateControl(const ControlSpec& item) {
+  RECT place{Scale(item.x), Scale(item.y), Scale(item.x + item.width), Scale(item.y + item.height)};
+  if (item.kind == ControlKind::LogBox) {
+    LogBox& box = logs_[item.id == kIdEditWgLog ? 0 : 1];
+    box.Create(window_, item.id, place, font_);
     return box.hwnd();
   }
-  WindowKind kind = KindOf(spec.kind);
+  WindowKind kind = KindOf(item.kind);
   int height = place.bottom - place.top;
-  bool combo = spec.kind == ControlKind::AddressCombo || spec.kind == ControlKind::ChoiceCombo;
+  bool combo = item.kind == ControlKind::AddressCombo || item.kind == ControlKind::ChoiceCombo;
   if (combo) height += Scale(kComboListHeight);
   DWORD style =
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style | (spec.disabled ? WS_DISABLED : 0);
-  HWND control = CreateWindowExW(kind.exStyle, kind.className, Wide(spec.text).c_str(), style,
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style | (item.disabled ? WS_DISABLED : 0);
+  HWND control = CreateWindowExW(kind.exStyle, kind.className, Wide(item.text).c_str(), style,
                                  place.left, place.top, place.right - place.left, height, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
                                  GetModuleHandleW(nullptr), nullptr);
   if (!control) return nullptr;
-  HFONT font = spec.kind == ControlKind::AnalysisBox ? bigFont_ : font_;
+  HFONT font = item.kind == ControlKind::AnalysisBox ? bigFont_ : font_;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (kind.className == std::wstring_view(L"EDIT")) {
     // The default margins of a CJK font leave no room for "500" in a 36-pixel box.
     SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
   }
-  if (spec.kind == ControlKind::IntegerEntry || spec.kind == ControlKind::CentredIntegerEntry) {
+  if (item.kind == ControlKind::IntegerEntry || item.kind == ControlKind::CentredIntegerEntry) {
     MakeIntegerEntry(control);
   }
   return control;
@@ -126,9 +126,9 @@ void MainWindow::ArrangeZOrder() {
   const auto& controls = MainWindowControls();
   for (ControlKind lower : {ControlKind::Label, ControlKind::CheckBox, ControlKind::Group}) {
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-      const ControlSpec& spec = *it;
-      if (spec.kind != lower) continue;
-      SetWindowPos(Item(spec.id), HWND_BOTTOM, 0, 0, 0, 0,
+      const ControlSpec& item = *it;
+      if (item.kind != lower) continue;
+      SetWindowPos(Item(item.id), HWND_BOTTOM, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
