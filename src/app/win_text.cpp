@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/win32/wide.h"
+
 namespace qv::app {
 namespace {
 constexpr UINT kGbkCodePage = 936;
@@ -17,16 +19,7 @@ std::wstring Wide(std::string_view gbk) {
   return out;
 }
 
-std::string Gbk(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int length = static_cast<int>(wide.size());
-  int count =
-      WideCharToMultiByte(kGbkCodePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (count <= 0) return {};
-  std::string out(static_cast<size_t>(count), '\0');
-  WideCharToMultiByte(kGbkCodePage, 0, wide.data(), length, out.data(), count, nullptr, nullptr);
-  return out;
-}
+std::string Gbk(std::wstring_view wide) { return WideToGbk(wide); }
 
 void SetControlText(HWND window, std::string_view gbk) {
   SetWindowTextW(window, Wide(gbk).c_str());
