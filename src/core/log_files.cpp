@@ -10,6 +10,8 @@ inline constexpr std::string_view kResultFileName = "0.测试结果.txt";
 inline constexpr std::string_view kFlowFileName = "1.流水记录.txt";
 inline constexpr std::string_view kHighPingFileName = "2.大ping值记录.txt";
 inline constexpr std::string_view kTimeoutFileName = "3.超时丢包记录.txt";
+constexpr int kLogDirectoryTries = 60;
+constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 std::string TargetDirectory(const LogSet& logs, ProbeTarget target) {
   return JoinPath(logs.directory, TargetFolderName(target));
@@ -26,9 +28,15 @@ bool OpenWithLine(FileHandle& file, const std::string& path, std::string_view fi
 std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTime) {
   const std::string root = JoinPath(programDirectory, "log");
   if (!FileExists(root) && !MakeDirectory(root)) return {};
-  const std::string dir = JoinPath(root, FormatTime(startTime, kLogDirectoryPattern));
-  // A session directory that is a link (planted, say) is not written into.
-  if (MakeDirectory(dir) || IsRealDirectory(dir)) return dir;
+  // A directory of that second exists when another session started within it (or the clock
+  // was set back): its files belong to that session, so take the next free second. Making
+  // the directory is the claim, so two processes never share one.
+  for (int seconds = 0; seconds < kLogDirectoryTries; ++seconds) {
+    const DateTime stamp = startTime + seconds / double(kSecondsPerDay);
+    const std::string dir = JoinPath(root, FormatTime(stamp, kLogDirectoryPattern));
+    if (MakeDirectory(dir)) return dir;
+    if (!FileExists(dir)) return {};
+  }
   return {};
 }
 

@@ -34,8 +34,9 @@ struct LogSet {
 inline constexpr std::string_view kFlowStartLine = "开始进行测试...";
 inline constexpr std::string_view kStopLine = "停止网络测试。";
 
-// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime>, or uses that directory when
-// it is there already (not a link to one); empty text on failure.
+// Creates <programDirectory>/log/<yyyyMMddHHmmss of startTime> and returns its path; when that
+// name is taken (anything of that name, a link included), the first free name of the
+// following seconds. Empty text when none can be made.
 std::string MakeLogDirectory(std::string_view programDirectory, DateTime startTime);
 
 // kind 0: result and flow files (with the flow's start line); 1: high-ping record file;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "core/session_fixture.h"
@@ -283,9 +285,9 @@ TEST(Session, ALogDirectoryThatCannotBeMadeIsReportedOnce) {
   EXPECT_EQ(ReadWholeFile(notADirectory), "x");
 }
 
-// The clock shows the same second for both: the second session takes the same directory
-// and its files hold that session alone.
-TEST(Session, TwoSessionsInTheSameSecondShareTheDirectoryAndTheLaterWins) {
+// The clock shows the same second for both: the second session takes the next second's
+// directory, and the first session's files stay as that session left them.
+TEST(Session, TwoSessionsInTheSameSecondKeepTheirOwnFiles) {
   TempDir dir;
   RecordingView view;
   ScriptedNetwork net;
@@ -296,8 +298,12 @@ TEST(Session, TwoSessionsInTheSameSecondShareTheDirectoryAndTheLaterWins) {
   RunSession(session, Settings(true));
   const std::string first = session.logDirectory();
   RunSession(session, Settings(true));
-  EXPECT_EQ(session.logDirectory(), first);
-  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "1.流水记录.txt"),
+  EXPECT_EQ(first, JoinPath(JoinPath(dir.path(), "log"), "20200305090703"));
+  EXPECT_EQ(session.logDirectory(), JoinPath(JoinPath(dir.path(), "log"), "20200305090704"));
+  const std::string flowOf = std::string("1.流水记录.txt");
+  EXPECT_EQ(ReadWholeFile(JoinPath(JoinPath(first, "IP"), flowOf)),
+            std::string("开始进行测试...\r\n") + kStamp + "响应时间：23ms\r\n停止网络测试。\r\n");
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, flowOf),
             std::string("开始进行测试...\r\n") + kStamp + "响应时间：40ms\r\n停止网络测试。\r\n");
   EXPECT_EQ(view.loggingFailures.load(), 0);
 }
@@ -347,6 +353,37 @@ TEST(Session, AStopRightAfterTheStartWritesStartAndStopLinesOnly) {
     EXPECT_EQ(TargetFile(session, t, "1.流水记录.txt"), "开始进行测试...\r\n停止网络测试。\r\n");
     EXPECT_EQ(view.shown(t).updates.size(), 0u);
   }
+}
+
+// Every reading of a clock that moves a second per reading is a new second: each stamp comes
+// from its own step (directory, then flow line, then episode opening), none is reused.
+TEST(Session, EachTimeStampIsTakenAtItsOwnStep) {
+  TempDir dir;
+  RecordingView view;
+  ScriptedNetwork net;
+  net.script = {{{600, 600, 20}, {}}};
+  SessionServices services = net.services(dir.path());
+  services.probeLimit = 3;
+  auto readings = std::make_shared<std::atomic<int>>(0);
+  services.now = [readings] {
+    return FromCalendarFields({2020, 3, 5, 4, 9, 7, 3}) + (*readings)++ / 86400.0;
+  };
+  Session session(view, services);
+  RunSession(session, Settings(true, {true, 500, 0, false, 0}));
+  const auto updates = view.shown(ProbeTarget::Gateway).updates;
+  ASSERT_EQ(updates.size(), 3u);
+  ASSERT_EQ(updates[0].openedEpisodes.size(), 1u);
+  const std::string opened = updates[0].openedEpisodes[0].startText;
+  // The directory takes the first reading; then, in order: flow line, the episode it opened,
+  // the next flow lines (the outer worker's readings fall in between).
+  EXPECT_EQ(session.logDirectory(), JoinPath(JoinPath(dir.path(), "log"), "20200305090703"));
+  EXPECT_LT("2020-03-05 09:07:03", updates[0].timeText);
+  EXPECT_LT(updates[0].timeText, opened);
+  EXPECT_LT(opened, updates[1].timeText);
+  EXPECT_LT(updates[1].timeText, updates[2].timeText);
+  // The record line carries the opening's own stamp, not the flow line's.
+  EXPECT_EQ(TargetFile(session, ProbeTarget::Gateway, "2.大ping值记录.txt"),
+            "IP高ping值列表\r\n发生在:" + opened + "  约:3.200秒\r\n");  // 2620 - 20 + 600 ms
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/log_files.h"
 #include "core/session.h"
 #include "core/session_fixture.h"
 #include "platform/fs.h"
@@ -33,14 +34,15 @@ SessionSettings LoggingStart() {
   return s;
 }
 
-// The session directory's name (from the fixture's clock) is taken by a link: no files.
+// The session directory's name (from the fixture's clock) is taken by a link: the session
+// takes the next second's directory and writes nothing through the link.
 TEST(PlantedLinks, ASessionDirectoryThatIsALinkIsNotUsed) {
   test::TempDir temp;
   const std::filesystem::path elsewhere = temp.fsPath() / "elsewhere";
+  const std::filesystem::path log = temp.fsPath() / "program" / "log";
   std::filesystem::create_directories(elsewhere);
-  std::filesystem::create_directories(temp.fsPath() / "program" / "log");
-  std::filesystem::create_directory_symlink(elsewhere,
-                                            temp.fsPath() / "program" / "log" / "20200305090703");
+  std::filesystem::create_directories(log);
+  std::filesystem::create_directory_symlink(elsewhere, log / "20200305090703");
   test::RecordingView view;
   test::ScriptedNetwork net;
   SessionServices services = net.services(temp.Join("program"));
@@ -49,30 +51,26 @@ TEST(PlantedLinks, ASessionDirectoryThatIsALinkIsNotUsed) {
   ASSERT_EQ(session.Start(LoggingStart()), StartResult::Started);
   session.WaitForWorkers();
   session.Stop();
-  EXPECT_EQ(session.logDirectory(), "");
-  EXPECT_EQ(view.loggingFailures.load(), 1);
+  EXPECT_EQ(session.logDirectory(), (log / "20200305090704").string());
+  EXPECT_EQ(view.loggingFailures.load(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_TRUE(std::filesystem::is_symlink(log / "20200305090703"));
 }
 
-// A target folder that is a link inside a real session directory: that target writes none.
+// A target folder that is a link inside the session directory: that target writes none.
 TEST(PlantedLinks, ATargetFolderThatIsALinkIsNotUsed) {
   test::TempDir temp;
   const std::filesystem::path elsewhere = temp.fsPath() / "elsewhere";
-  const std::filesystem::path session_dir = temp.fsPath() / "log" / "20200305090703";
   std::filesystem::create_directories(elsewhere);
-  std::filesystem::create_directories(session_dir);
-  std::filesystem::create_directory_symlink(elsewhere, session_dir / "IP");
-  test::RecordingView view;
-  test::ScriptedNetwork net;
-  SessionServices services = net.services(temp.path());
-  services.probeLimit = 1;
-  Session session(view, services);
-  ASSERT_EQ(session.Start(LoggingStart()), StartResult::Started);
-  session.WaitForWorkers();
-  session.Stop();
+  LogSet logs;
+  logs.directory = temp.Join("session");
+  ASSERT_TRUE(MakeDirectory(logs.directory));
+  std::filesystem::create_directory_symlink(elsewhere, temp.fsPath() / "session" / "IP");
+  EXPECT_FALSE(OpenTargetLogs(logs, ProbeTarget::Gateway, LogKind::ResultAndFlow));
+  EXPECT_FALSE(logs.Of(ProbeTarget::Gateway).flow);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-  EXPECT_EQ(view.loggingFailures.load(), 1);
-  EXPECT_TRUE(std::filesystem::exists(session_dir / u8"外网" / u8"1.流水记录.txt"));
+  EXPECT_TRUE(OpenTargetLogs(logs, ProbeTarget::Outer, LogKind::ResultAndFlow));
+  EXPECT_TRUE(std::filesystem::exists(temp.fsPath() / "session" / u8"外网" / u8"1.流水记录.txt"));
 }
 
 }  // namespace
