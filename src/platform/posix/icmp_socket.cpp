@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/posix/icmp_packet.h"
+
 #ifndef ICMP_FILTER  // from <linux/icmp.h>, which clashes with the glibc headers
 #define ICMP_FILTER 1
 #endif
@@ -20,26 +22,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint8_t kEchoReply = 0;
-constexpr uint8_t kEchoRequest = 8;
-constexpr size_t kEchoHeaderLength = 8;
 constexpr size_t kPacketLength = 65536;  // the largest IP packet, so nothing is cut short
-
-uint16_t Checksum(const uint8_t* bytes, size_t length) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i + 1 < length; i += 2) sum += uint32_t(bytes[i] << 8 | bytes[i + 1]);
-  if (length & 1) sum += uint32_t(bytes[length - 1] << 8);
-  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
-  return uint16_t(~sum);
-}
-
-uint16_t Read16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
-
-uint32_t ReadAddress(const uint8_t* bytes) {
-  uint32_t address;
-  std::memcpy(&address, bytes, sizeof address);
-  return address;
-}
 
 // A raw socket chooses its own echo id, and every raw socket of the namespace sees every
 // reply, so the id is drawn at random once per process (pids repeat across PID namespaces).
@@ -86,41 +69,6 @@ ControlData ParseControl(msghdr& message) {
     }
   }
   return data;
-}
-
-// A raw socket gets whole IP packets and no checksum check from the kernel: an echo reply,
-// or an error quoting [IP header][first 8 bytes of an echo request].
-std::optional<IcmpAnswer> DecodeRawPacket(const uint8_t* packet, size_t length) {
-  if (length < 20) return std::nullopt;
-  const size_t headerLength = (packet[0] & 15) * 4u;
-  if (length < headerLength + kEchoHeaderLength) return std::nullopt;
-  const uint8_t* icmp = packet + headerLength;
-  const size_t icmpLength = length - headerLength;
-  if (Checksum(icmp, icmpLength) != 0) return std::nullopt;
-  IcmpAnswer answer{.from = ReadAddress(packet + 12),
-                    .type = icmp[0],
-                    .code = icmp[1],
-                    .ttl = packet[8],
-                    .tos = packet[1]};
-  if (answer.type == kEchoReply) {
-    answer.id = Read16(icmp + 4);
-    answer.seq = Read16(icmp + 6);
-    answer.destination = answer.from;
-    answer.dataSize = uint16_t(icmpLength - kEchoHeaderLength);
-    return answer;
-  }
-  const uint8_t* inner = icmp + kEchoHeaderLength;
-  const size_t innerLength = icmpLength - kEchoHeaderLength;
-  if (innerLength < 20) return std::nullopt;
-  const size_t innerHeaderLength = (inner[0] & 15) * 4u;
-  if (innerLength < innerHeaderLength + kEchoHeaderLength) return std::nullopt;
-  const uint8_t* quoted = inner + innerHeaderLength;
-  if (inner[9] != IPPROTO_ICMP || quoted[0] != kEchoRequest) return std::nullopt;
-  answer.id = Read16(quoted + 4);
-  answer.seq = Read16(quoted + 6);
-  answer.destination = ReadAddress(inner + 16);
-  answer.dataSize = uint16_t(innerLength);
-  return answer;
 }
 
 }  // namespace
@@ -185,16 +133,8 @@ IcmpSocket::~IcmpSocket() {
 }
 
 int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload) {
-  std::vector<uint8_t> packet(kEchoHeaderLength + payload.size());
-  packet[0] = kEchoRequest;
-  packet[4] = uint8_t(id_ >> 8);
-  packet[5] = uint8_t(id_);
-  packet[6] = uint8_t(seq >> 8);
-  packet[7] = uint8_t(seq);
-  std::memcpy(packet.data() + kEchoHeaderLength, payload.data(), payload.size());
-  const uint16_t sum = Checksum(packet.data(), packet.size());  // datagram: kernel redoes it
-  packet[2] = uint8_t(sum >> 8);
-  packet[3] = uint8_t(sum);
+  // A datagram socket writes its own id and checksum over ours.
+  const std::vector<uint8_t> packet = EchoRequestPacket(id_, seq, payload);
   // The socket serves many requests: a TTL stays set until another one (0: the system's
   // default, which -1 restores) is asked for.
   if (ttl != ttl_) {

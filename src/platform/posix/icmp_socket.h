@@ -5,21 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace qv {
+#include "platform/posix/icmp_packet.h"
 
-// One packet about an echo request: its reply, or an ICMP error quoting it.
-struct IcmpAnswer {
-  uint16_t id = 0;           // echo id of the request it is about
-  uint16_t seq = 0;          // echo sequence number of that request
-  uint32_t destination = 0;  // where that request went, network byte order
-  uint32_t from = 0;         // who sent this packet, network byte order
-  uint8_t type = 0;          // ICMP type: 0 for the echo reply itself
-  uint8_t code = 0;
-  uint8_t ttl = 0;  // of this packet, as received
-  uint8_t tos = 0;
-  uint16_t dataSize = 0;   // bytes after the echo header (reply) or quoted (error)
-  int64_t receivedNs = 0;  // the kernel's receive time (CLOCK_REALTIME); 0 when not given
-};
+namespace qv {
 
 // Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
 // caller's group is inside net.ipv4.ping_group_range (per network namespace; "1 0" admits
