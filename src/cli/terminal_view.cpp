@@ -83,7 +83,7 @@ void TerminalView::Finish() {
     std::lock_guard guard(mutex_);
     finishing_ = true;
   }
-  changed_.notify_all();
+  changed_.notify_one();
   if (writer_.joinable()) writer_.join();
 }
 
@@ -154,7 +154,7 @@ void TerminalView::ShowProbe(ProbeUpdate u) {
       if (u.enableRecordButtons[Index(kind)]) p.recordButtons[Index(kind)] = true;
     }
   }
-  changed_.notify_all();
+  changed_.notify_one();
 }
 
 void TerminalView::ClearTarget(ProbeTarget t) {
@@ -172,7 +172,7 @@ void TerminalView::AppendLog(ProbeTarget t, std::string_view text) {
     std::lock_guard guard(mutex_);
     AddLogLine(t, text);
   }
-  changed_.notify_all();
+  changed_.notify_one();
 }
 
 void TerminalView::EnableRecordButton(ProbeTarget t, EpisodeKind kind) {
@@ -185,7 +185,7 @@ void TerminalView::WorkersEnded() {
     std::lock_guard guard(mutex_);
     workersEnded_ = true;
   }
-  changed_.notify_all();
+  ended_.notify_all();
 }
 
 void TerminalView::LoggingFailed() {
@@ -194,7 +194,7 @@ void TerminalView::LoggingFailed() {
     loggingFailed_ = true;
     dirty_ = true;
   }
-  changed_.notify_all();
+  changed_.notify_one();
 }
 
 bool TerminalView::loggingFailed() {
@@ -219,7 +219,7 @@ void TerminalView::AddLogLine(ProbeTarget t, std::string_view text) {
 
 void TerminalView::RunUntilWorkersEnded() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return workersEnded_; });
+  ended_.wait(lock, [this] { return workersEnded_; });
 }
 
 std::string TerminalView::TakeOutput() {

@@ -78,7 +78,8 @@ class TerminalView : public SessionView {
   const ViewMode mode_;
   const bool colour_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;       // for the writer: output to write, or finishing
+  std::condition_variable ended_;         // for RunUntilWorkersEnded, which no update wakes
   std::array<TargetPicture, 2> targets_;  // guarded by mutex_
   std::deque<std::string> pendingLines_;  // plain mode: lines not yet written; by mutex_
   size_t droppedLines_ = 0;               // plain lines the terminal did not take; by mutex_

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 #include "platform/wake_event.h"
@@ -12,6 +11,8 @@ namespace qv {
 // std::stop_token is not used for this: its callbacks rest on library semaphores that hang
 // now and then under the Windows build's thread library (seen under Wine), and GCC 12's
 // condition_variable_any stop-token wait can miss a request made just before it waits.
+// Pauses wait on the platform event itself, so that the two probe workers, which wake at
+// the same moment every second, do not contend for a lock.
 class StopSignal {
  public:
   void Request();
@@ -27,9 +28,7 @@ class StopSignal {
 
  private:
   WakeEvent wakeEvent_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool requested_ = false;  // guarded by mutex_
+  std::mutex mutex_;  // orders Request against Reset
 };
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 // wait on, so that a stop request ends such a wait at once instead of after its time-out.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace qv {
@@ -15,7 +17,10 @@ class WakeEvent {
 
   void Set();  // from any thread; stays set until Reset
   void Reset();
-  bool IsSet() const;
+  // Without a system call: probes ask before every request.
+  bool IsSet() const { return set_.load(std::memory_order_acquire); }
+  // True as soon as the event is set, false when `interval` passed first.
+  bool WaitFor(std::chrono::milliseconds interval) const;
 
   // What a platform wait includes: a descriptor that polls readable while the event is set
   // (POSIX), or the event's HANDLE (Win32).
@@ -23,6 +28,7 @@ class WakeEvent {
 
  private:
   intptr_t native_;
+  std::atomic<bool> set_{false};  // mirrors the native event, set first and cleared last
 };
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #!/bin/bash
 # CPU per probe and RTT readings of quorvane beside iputils ping, against one lab host.
-# Marginal CPU per probe: (CPU of a long run - CPU of a short run) / (extra probes), so that
-# start-up costs drop out. quorvane probes two targets per cycle, ping one. Then both run
-# side by side while the machine is kept busy, and their readings are compared.
+# CPU per probe: both run side by side and their CPU time is read from the scheduler at the
+# edges of a few windows, so start-up costs drop out. Then both run side by side while the
+# machine is kept busy, and their readings are compared.
 # Needs root (a network-namespace lab); prints figures, asserts nothing.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -10,27 +10,40 @@ if [ -z "${QV_LAB_CLI:-}" ]; then
   exec "$root/tests/hosts/with-lab.sh" "$0" "$@"
 fi
 quorvane=$root/build/native/src/quorvane
-short=${QV_BENCH_SHORT:-3}
-long=${QV_BENCH_LONG:-13}
+window=${QV_BENCH_WINDOW:-10}  # seconds per measured window
+rounds=${QV_BENCH_ROUNDS:-3}
 host=$QV_LAB_TARGET
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; kill $qpid $ppid 2>/dev/null' EXIT
 
-# CPU seconds (user + system) of a command, 3 decimals.
-cpu() {
-  local TIMEFORMAT='%U %S'
-  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f", $1 + $2 }'
-}
-run_quorvane() { "$quorvane" --dir "$work" --plain --no-log --gateway "$host" --outer "$host" --count "$1"; }
-run_ping() { ping -n -q -i 1 -c "$1" "$host"; }
+# Nanoseconds on a CPU so far, over all threads of a process (the scheduler's exact account,
+# not tick samples). Threads that ended are not counted: quorvane's probe workers live as
+# long as the session, and a numeric target starts no lookup thread.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'; }
 
-q_short=$(cpu run_quorvane "$short"); q_long=$(cpu run_quorvane "$long")
-p_short=$(cpu run_ping "$short"); p_long=$(cpu run_ping "$long")
-awk -v qs="$q_short" -v ql="$q_long" -v ps="$p_short" -v pl="$p_long" -v s="$short" -v l="$long" 'BEGIN {
-  q = (ql - qs) * 1e6 / (2 * (l - s)); p = (pl - ps) * 1e6 / (l - s)
-  printf "marginal CPU per probe: quorvane %.0f us, ping %.0f us (ratio %.2f)\n", q, p, (p > 0 ? q / p : 0)
-  printf "  (CPU s: quorvane %s / %s, ping %s / %s for %d / %d cycles)\n", qs, ql, ps, pl, s, l
+# Both probe once a second, quorvane two targets per cycle; start-up is left out by measuring
+# windows of a running process only.
+cycles=$((2 + window * rounds + 2))
+"$quorvane" --dir "$work" --plain --no-log --gateway "$host" --outer "$host" --count "$cycles" \
+  >/dev/null 2>&1 &
+qpid=$!
+ping -n -q -i 1 -c "$cycles" "$host" >/dev/null 2>&1 &
+ppid=$!
+sleep 2
+q0=$(cpu_ns $qpid) p0=$(cpu_ns $ppid)
+for round in $(seq "$rounds"); do
+  sleep "$window"
+  q1=$(cpu_ns $qpid) p1=$(cpu_ns $ppid)
+  echo "$(((q1 - q0) / 1000 / (2 * window))) $(((p1 - p0) / 1000 / window))" >>"$work/rounds"
+  q0=$q1 p0=$p1
+done
+wait $qpid $ppid 2>/dev/null
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+q=$(cut -d' ' -f1 "$work/rounds" | median) p=$(cut -d' ' -f2 "$work/rounds" | median)
+awk -v q="$q" -v p="$p" -v r="$rounds" -v w="$window" 'BEGIN {
+  printf "CPU per probe (median of %d windows of %d s): quorvane %d us, ping %d us (ratio %.2f)\n", r, w, q, p, (p > 0 ? q / p : 0)
 }'
+echo "  per window (quorvane us, ping us): $(tr '\n' ';' <"$work/rounds")"
 
 # Side by side under load: one busy loop per CPU.
 cycles=${QV_BENCH_LOAD_CYCLES:-20}

@@ -3,13 +3,20 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
 
-// One conversion descriptor per call: conversions are rare (names, screen lines) and a
-// descriptor is not safe to share between threads.
+constexpr const char* kUtf8 = "UTF-8";
+constexpr const char* kGb18030 = "GB18030";
+constexpr const char* kGbk = "GBK";
+
+// An iconv descriptor. Opening one loads and searches the conversion modules, which costs
+// more than converting a screen line, so each thread keeps its own (a descriptor is not
+// safe to share between threads); see Cached.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -27,6 +34,7 @@ class Converter {
   bool Run(std::string_view in, bool lenient, std::string& out,
            size_t (*skipLength)(std::string_view) = nullptr) {
     if (!valid()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every text
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
     char buffer[256];
@@ -51,6 +59,22 @@ class Converter {
   iconv_t cd_;
 };
 
+// This thread's descriptor for one direction; the names are the constants above, so their
+// addresses tell the directions apart.
+Converter& Cached(const char* to, const char* from) {
+  struct Entry {
+    const char* to;
+    const char* from;
+    std::unique_ptr<Converter> converter;
+  };
+  thread_local std::vector<Entry> cache;
+  for (Entry& entry : cache) {
+    if (entry.to == to && entry.from == from) return *entry.converter;
+  }
+  cache.push_back({to, from, std::make_unique<Converter>(to, from)});
+  return *cache.back().converter;
+}
+
 // A character that GBK lacks is skipped whole, so it shows as one "?".
 size_t Utf8SequenceLength(std::string_view rest) {
   auto lead = static_cast<unsigned char>(rest[0]);
@@ -66,8 +90,7 @@ size_t Utf8SequenceLength(std::string_view rest) {
 std::string ConvertLenient(const char* to, const char* from, std::string_view in,
                            size_t (*skipLength)(std::string_view)) {
   std::string out;
-  Converter converter(to, from);
-  if (!converter.Run(in, true, out, skipLength)) return std::string(in);
+  if (!Cached(to, from).Run(in, true, out, skipLength)) return std::string(in);
   return out;
 }
 
@@ -76,17 +99,16 @@ std::string ConvertLenient(const char* to, const char* from, std::string_view in
 // GB18030 is a superset of GBK with the same bytes for every GBK character; GBK as the
 // target keeps out four-byte sequences that code page 936 cannot read.
 std::string GbkToUtf8(std::string_view gbk) {
-  return ConvertLenient("UTF-8", "GB18030", gbk, nullptr);
+  return ConvertLenient(kUtf8, kGb18030, gbk, nullptr);
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  return ConvertLenient("GBK", "UTF-8", utf8, Utf8SequenceLength);
+  return ConvertLenient(kGbk, kUtf8, utf8, Utf8SequenceLength);
 }
 
 bool GbkToUtf8Exact(std::string_view gbk, std::string& utf8) {
   std::string out;
-  Converter converter("UTF-8", "GB18030");
-  if (!converter.Run(gbk, false, out)) return false;
+  if (!Cached(kUtf8, kGb18030).Run(gbk, false, out)) return false;
   utf8 = std::move(out);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qv {
@@ -17,10 +18,21 @@ WakeEvent::WakeEvent()
 
 WakeEvent::~WakeEvent() { CloseHandle(AsHandle(native_)); }
 
-void WakeEvent::Set() { SetEvent(AsHandle(native_)); }
+void WakeEvent::Set() {
+  set_.store(true, std::memory_order_release);
+  SetEvent(AsHandle(native_));
+}
 
-void WakeEvent::Reset() { ResetEvent(AsHandle(native_)); }
+void WakeEvent::Reset() {
+  ResetEvent(AsHandle(native_));
+  set_.store(false, std::memory_order_release);
+}
 
-bool WakeEvent::IsSet() const { return WaitForSingleObject(AsHandle(native_), 0) == WAIT_OBJECT_0; }
+bool WakeEvent::WaitFor(std::chrono::milliseconds interval) const {
+  if (IsSet()) return true;
+  const DWORD ms =
+      interval.count() <= 0 ? 0 : DWORD(std::min<int64_t>(interval.count(), INFINITE - 1));
+  return WaitForSingleObject(AsHandle(native_), ms) == WAIT_OBJECT_0;
+}
 
 }  // namespace qv
