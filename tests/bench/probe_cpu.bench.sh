@@ -27,7 +27,8 @@ cycles=$((2 + window * rounds + 2))
 "$quorvane" --dir "$work" --plain --no-log --gateway "$host" --outer "$host" --count "$cycles" \
   >/dev/null 2>&1 &
 qpid=$!
-ping -n -q -i 1 -c "$cycles" "$host" >/dev/null 2>&1 &
+# ping prints a line per reply, as quorvane --plain does.
+ping -n -i 1 -c "$cycles" "$host" >/dev/null 2>&1 &
 ppid=$!
 sleep 2
 q0=$(cpu_ns $qpid) p0=$(cpu_ns $ppid)
