@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/visible_text.h"
 #include "core/gateway_candidates.h"
 #include "platform/text_encoding.h"
 
@@ -23,9 +24,13 @@ constexpr char kUsage[] =
     "                  address and mask, DNS servers and DHCP setting\n"
     "  -h, --help      show this help and exit\n";
 
+// Adapter names and descriptions come from drivers and users: a control character in one
+// must not reach the terminal as a command.
+std::string Shown(const std::string& gbk) { return GbkToUtf8(VisibleGbk(gbk)); }
+
 void Field(std::ostringstream& out, std::string_view key, const std::string& gbkValue) {
   out << "  " << key << ":";
-  if (!gbkValue.empty()) out << " " << GbkToUtf8(gbkValue);
+  if (!gbkValue.empty()) out << " " << Shown(gbkValue);
   out << "\n";
 }
 
@@ -44,7 +49,7 @@ void Details(std::ostringstream& out, const AdapterInfo& a) {
 std::string GatewaysText(const std::vector<AdapterInfo>& adapters, bool verbose) {
   std::ostringstream out;
   for (const AdapterInfo& adapter : adapters) {
-    out << GbkToUtf8(GatewayCandidateItem(adapter)) << "\n";
+    out << Shown(GatewayCandidateItem(adapter)) << "\n";
     if (verbose) Details(out, adapter);
   }
   return out.str();
@@ -70,8 +75,8 @@ int RunGatewaysCommand(int argc, char* argv[]) {
 }
 
 std::string GatewayChoiceNotice(const AdapterInfo& chosen) {
-  return "quorvane: no gateway given; using " + GbkToUtf8(chosen.gateway) + " of [" +
-         GbkToUtf8(chosen.description) + "]";
+  return "quorvane: no gateway given; using " + Shown(chosen.gateway) + " of [" +
+         Shown(chosen.description) + "]";
 }
 
 std::string GatewayFromAdapters() {

@@ -63,6 +63,20 @@ TEST(GatewaysCommand, NoticeNamesGatewayAndAdapter) {
             "quorvane: no gateway given; using 192.0.2.1 of [\xE6\x9C\x89\xE7\xBA\xBF]");
 }
 
+// A driver-given name with a terminal title sequence in it, or a bell: shown, not obeyed.
+TEST(GatewaysCommand, ControlCharactersInAdapterTextsAreMadeVisible) {
+  AdapterInfo planted = TwoAdapters()[0];
+  planted.description = "nic\x1b]0;owned\x07";
+  planted.name =
+      "eth\x9b"
+      "0";
+  EXPECT_EQ(GatewaysText({planted}, false), "[nic^[]0;owned^G]192.0.2.1\n");
+  EXPECT_NE(GatewaysText({planted}, true).find("  name: eth"), std::string::npos);
+  EXPECT_EQ(GatewaysText({planted}, true).find('\x1b'), std::string::npos);
+  EXPECT_EQ(GatewayChoiceNotice(planted),
+            "quorvane: no gateway given; using 192.0.2.1 of [nic^[]0;owned^G]");
+}
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
