@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "app/screen_scale.h"
 #include "app/speed_ids.h"
 #include "app/win_text.h"
 #include "speed/speed_result.h"
@@ -38,13 +39,6 @@ struct Font {
   }
 };
 
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
 LRESULT CALLBACK ResultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool closing = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
   if (closing) {
@@ -70,8 +64,8 @@ bool RegisterResultClass(HINSTANCE instance) {
 }
 
 // Fixed border, no minimise or maximise button, centred on the screen's work area; hidden.
-HWND CreateResultWindow(HWND owner, HINSTANCE instance, int dpi) {
-  int width = MulDiv(kSpeedResultWidth, dpi, 96), height = MulDiv(kSpeedResultHeight, dpi, 96);
+HWND CreateResultWindow(HWND owner, HINSTANCE instance) {
+  int width = ScreenScale(kSpeedResultWidth), height = ScreenScale(kSpeedResultHeight);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int x = work.left + (work.right - work.left - width) / 2;
@@ -82,25 +76,24 @@ HWND CreateResultWindow(HWND owner, HINSTANCE instance, int dpi) {
 }
 
 void AddControl(HWND window, const wchar_t* className, DWORD style, DWORD exStyle, int id,
-                RECT place, HFONT font, int dpi) {
+                RECT place, HFONT font) {
   HWND control = CreateWindowExW(
-      exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, MulDiv(place.left, dpi, 96),
-      MulDiv(place.top, dpi, 96), MulDiv(place.right - place.left, dpi, 96),
-      MulDiv(place.bottom - place.top, dpi, 96), window,
+      exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, ScreenScale(place.left),
+      ScreenScale(place.top), ScreenScale(place.right - place.left),
+      ScreenScale(place.bottom - place.top), window,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void AddFields(HWND window, HFONT font, int dpi) {
+void AddFields(HWND window, HFONT font) {
   for (size_t i = 0; i < kFields.size(); ++i) {
     const FieldPlace& f = kFields[i];
     const int labelId = f.id + kSpeedLabelOffset;
     AddControl(window, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, labelId,
-               RECT{f.labelX, f.labelY, f.labelX + kLabelWidth, f.labelY + kFieldHeight}, font,
-               dpi);
+               RECT{f.labelX, f.labelY, f.labelX + kLabelWidth, f.labelY + kFieldHeight}, font);
     SetControlText(GetDlgItem(window, labelId), kSpeedFieldLabels[i]);
     AddControl(window, L"EDIT", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, f.id,
-               RECT{f.x, f.y, f.x + f.width, f.y + kFieldHeight}, font, dpi);
+               RECT{f.x, f.y, f.x + f.width, f.y + kFieldHeight}, font);
   }
 }
 
@@ -138,8 +131,7 @@ void RunModal(HWND owner, HWND window) {
 
 void OpenSpeedResultWindow(HWND owner, std::string_view output) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  const int dpi = ScreenDpi();
-  HWND window = RegisterResultClass(instance) ? CreateResultWindow(owner, instance, dpi) : nullptr;
+  HWND window = RegisterResultClass(instance) ? CreateResultWindow(owner, instance) : nullptr;
   const SpeedResult result = ParseSpeedOutput(output);
   if (!result.ok()) {
     if (window) DestroyWindow(window);
@@ -147,10 +139,8 @@ void OpenSpeedResultWindow(HWND owner, std::string_view output) {
     return;
   }
   if (!window) return;
-  Font font{CreateFontW(MulDiv(kFontHeight, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, Wide("宋体").c_str())};
-  AddFields(window, font.value, dpi);
+  Font font{CreateToolFont(kFontHeight)};
+  AddFields(window, font.value);
   FillFields(window, result);
   RunModal(owner, window);
 }

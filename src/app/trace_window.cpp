@@ -12,6 +12,7 @@
 #include "app/clipboard.h"
 #include "app/integer_entry.h"
 #include "app/pumped_wait.h"
+#include "app/screen_scale.h"
 #include "app/trace_text.h"
 #include "app/trace_window_ids.h"
 #include "app/win_text.h"
@@ -117,9 +118,9 @@ bool TraceWindow::Create(HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterTraceClass(instance, Proc)) return false;
   creating_ = true;
-  HWND window =
-      CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, kWindowWidth, kWindowHeight, owner, nullptr, instance, this);
+  HWND window = CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, ScreenScale(kWindowWidth),
+                                ScreenScale(kWindowHeight), owner, nullptr, instance, this);
   if (!window) {
     creating_ = false;
     return false;
@@ -186,17 +187,13 @@ void TraceWindow::OnCreate() {
 }
 
 void TraceWindow::CreateControls() {
-  if (!font_) {
-    std::wstring face = Wide("宋体");
-    font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-  }
+  if (!font_) font_ = CreateToolFont(kFontHeight);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const TraceControl& c : kControls) {
     HWND control = CreateWindowExW(
-        c.exStyle, c.className, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x, c.y,
-        c.width, c.height, window_, reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
+        c.exStyle, c.className, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style,
+        ScreenScale(c.x), ScreenScale(c.y), ScreenScale(c.width), ScreenScale(c.height), window_,
+        reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
   EnableWindow(Item(kIdTraceBtnCopy), FALSE);
@@ -239,12 +236,14 @@ void TraceWindow::OnCommand(int id, int code) {
   }
 }
 
-// The list follows the window's height; its place and width stay.
+// The list follows the window's height; its place and width stay. Sizes are for 96 DPI and
+// scaled to the screen's, as everywhere in the program.
 void TraceWindow::OnSized() {
   RECT frame;
   if (!GetWindowRect(window_, &frame)) return;
-  const int height = std::max(int(frame.bottom - frame.top) - kListBelow, kListMinHeight);
-  SetWindowPos(Item(kIdTraceList), nullptr, 0, 0, kListWidth, height,
+  const int height = std::max(int(frame.bottom - frame.top) - ScreenScale(kListBelow),
+                              ScreenScale(kListMinHeight));
+  SetWindowPos(Item(kIdTraceList), nullptr, 0, 0, ScreenScale(kListWidth), height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
