@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -25,10 +26,10 @@ void PutAddress(Bytes& bytes, size_t at, uint32_t address) {
   std::memcpy(bytes.data() + at, &address, sizeof address);
 }
 
-// An IP header of `words` 32-bit words (5 without options), without checksum: the decoder
-// leaves that to the kernel.
+// An IP header that claims `words` 32-bit words (5 without options; fewer is a lie, and the
+// 20 bytes are there all the same), without checksum: the decoder leaves that to the kernel.
 Bytes IpHeader(uint8_t words, uint8_t protocol, uint32_t from, uint32_t to) {
-  Bytes header(words * 4u, 0);
+  Bytes header(std::max<size_t>(words, 5) * 4u, 0);
   header[0] = uint8_t(0x40 | words);
   header[1] = 0x10;  // TOS
   header[8] = 61;    // TTL
