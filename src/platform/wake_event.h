@@ -31,4 +31,7 @@ class WakeEvent {
   std::atomic<bool> set_{false};  // mirrors the native event, set first and cleared last
 };
 
+// Waits until one of the two is set; true when `first` is (checked first when both are).
+bool WaitForFirst(const WakeEvent& first, const WakeEvent& second);
+
 }  // namespace qv

@@ -47,4 +47,12 @@ bool WakeEvent::WaitFor(std::chrono::milliseconds interval) const {
   }
 }
 
+bool WaitForFirst(const WakeEvent& first, const WakeEvent& second) {
+  pollfd waits[2] = {{int(first.native()), POLLIN, 0}, {int(second.native()), POLLIN, 0}};
+  while (!first.IsSet() && !second.IsSet()) {
+    if (ppoll(waits, 2, nullptr, nullptr) < 0 && errno != EINTR) break;
+  }
+  return first.IsSet();
+}
+
 }  // namespace qv

@@ -4,11 +4,8 @@
 #include <winsock2.h>
 
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
 
-#include "platform/wake_event.h"
+#include "platform/cancellable_lookup.h"
 
 namespace qv {
 
@@ -58,38 +55,16 @@ std::optional<Ipv4Address> Numeric(const std::string& name) {
   return Ipv4Address{address, inet_ntoa(numeric)};
 }
 
-// A lookup on a thread of its own, shared with the waiter: a waiter that gives up leaves,
-// and the thread drops the answer when it comes.
-struct PendingLookup {
-  std::mutex mutex;
-  std::optional<Ipv4Address> answer;
-  WakeEvent done;
-};
-
 }  // namespace
 
-// gethostbyname cannot be interrupted, so a cancellable lookup runs on a thread that the
-// caller stops waiting for.
+// gethostbyname cannot be interrupted: a cancellable lookup runs on a thread of its own.
 std::optional<Ipv4Address> ResolveIPv4(std::string_view host, const WakeEvent* cancel) {
   // An empty name would give the local host's own entry; a NUL would cut the name short.
   if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string name(host);
   if (auto numeric = Numeric(name)) return numeric;
   if (cancel == nullptr) return LookUp(name);
-  if (cancel->IsSet()) return std::nullopt;
-  auto pending = std::make_shared<PendingLookup>();
-  std::thread([pending, name] {
-    std::optional<Ipv4Address> answer = LookUp(name);
-    std::lock_guard guard(pending->mutex);
-    pending->answer = std::move(answer);
-    pending->done.Set();
-  }).detach();
-  const HANDLE waits[2] = {reinterpret_cast<HANDLE>(pending->done.native()),
-                           reinterpret_cast<HANDLE>(cancel->native())};
-  WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-  if (!pending->done.IsSet()) return std::nullopt;  // cancelled
-  std::lock_guard guard(pending->mutex);
-  return pending->answer;
+  return LookUpUnlessCancelled([name] { return LookUp(name); }, *cancel);
 }
 
 }  // namespace qv

@@ -35,4 +35,10 @@ bool WakeEvent::WaitFor(std::chrono::milliseconds interval) const {
   return WaitForSingleObject(AsHandle(native_), ms) == WAIT_OBJECT_0;
 }
 
+bool WaitForFirst(const WakeEvent& first, const WakeEvent& second) {
+  const HANDLE events[2] = {AsHandle(first.native()), AsHandle(second.native())};
+  if (!first.IsSet() && !second.IsSet()) WaitForMultipleObjects(2, events, FALSE, INFINITE);
+  return first.IsSet();
+}
+
 }  // namespace qv
