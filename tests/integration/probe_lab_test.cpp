@@ -19,8 +19,10 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// A whole-ms reading may exceed the scripted delay by scheduling on a loaded machine.
-constexpr uint32_t kRttToleranceMs = 10;
+// A whole-ms reading may exceed the scripted delay: the responder itself answers late when
+// the machine is busy (seen up to a few tens of ms while both cores build). Still far
+// below the 80 ms width of the narrowest latency bucket, so a wrong reading shows.
+constexpr uint32_t kRttToleranceMs = 40;
 constexpr int64_t kWaitToleranceMs = 250;
 const std::string kPayload(32, ' ');
 

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// Measured times run a few ms above the scripted ones; more on a loaded machine.
-constexpr int32_t kLatencyToleranceMs = 10;
+// Measured times run a few ms above the scripted ones; more on a loaded machine, where the
+// responder itself answers late. Still well inside one 80 ms latency bucket.
+constexpr int32_t kLatencyToleranceMs = 40;
 // Episode durations add up several probe cycles of sleeping and waking.
 constexpr int32_t kDurationToleranceMs = 150;
 
