@@ -199,7 +199,10 @@ std::optional<IcmpAnswer> IcmpSocket::ReadErrorQueue() {
 }
 
 std::optional<IcmpAnswer> IcmpSocket::ReadPacket() {
-  std::vector<uint8_t> buffer(kPacketLength);
+  // Kept for the socket's life: a worker reads a packet a second, and 64 KiB zeroed anew
+  // each time cost more than the rest of the read.
+  if (packet_.empty()) packet_.resize(kPacketLength);
+  std::vector<uint8_t>& buffer = packet_;
   uint8_t control[512];
   sockaddr_in from{};
   iovec part{buffer.data(), buffer.size()};

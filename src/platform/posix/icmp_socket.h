@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/icmp_packet.h"
 
@@ -43,7 +44,8 @@ class IcmpSocket {
   int fd_ = -1;
   bool raw_ = false;
   uint16_t id_ = 0;
-  uint8_t ttl_ = 0;  // last TTL set on the socket; 0: the system's default
+  uint8_t ttl_ = 0;              // last TTL set on the socket; 0: the system's default
+  std::vector<uint8_t> packet_;  // receive buffer, made at the first read
 };
 
 }  // namespace qv
