@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "app/control_ids.h"
+#include "app/owned_window_proc.h"
 #include "app/resource_ids.h"
 #include "app/win_text.h"
 
@@ -32,7 +33,7 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
+  wc.lpfnWndProc = OwnedWindowProc<MainWindow>;
   wc.hInstance = instance;
   wc.hIcon = iconLarge_;
   wc.hIconSm = iconSmall_;
@@ -58,23 +59,6 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   ShowWindow(window, show);
   UpdateWindow(window);
   return true;
-}
-
-LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<MainWindow*>(create->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -38,7 +38,8 @@ class MainWindow final : public SessionView {
   void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK OwnedWindowProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Creation (main_window_create.cpp).

@@ -11,6 +11,7 @@
 
 #include "app/clipboard.h"
 #include "app/integer_entry.h"
+#include "app/owned_window_proc.h"
 #include "app/pumped_wait.h"
 #include "app/screen_scale.h"
 #include "app/trace_text.h"
@@ -116,7 +117,7 @@ void TraceWindow::ShowExisting() {
 
 bool TraceWindow::Create(HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterTraceClass(instance, Proc)) return false;
+  if (!RegisterTraceClass(instance, OwnedWindowProc<TraceWindow>)) return false;
   creating_ = true;
   HWND window = CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, ScreenScale(kWindowWidth),
@@ -129,23 +130,6 @@ bool TraceWindow::Create(HWND owner) {
   UpdateWindow(window);
   creating_ = false;
   return true;
-}
-
-LRESULT CALLBACK TraceWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<TraceWindow*>(create->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TraceWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT TraceWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
