@@ -1,23 +1,26 @@
 #include "net/resolve_host.h"
 
 #include "platform/socket_services.h"
+#include "platform/wake_event.h"
 
 namespace qv {
 
 HostResolver SystemResolver() {
-  return [](std::string_view host) { return ResolveIPv4(host); };
+  return [](std::string_view host, const WakeEvent* cancel) { return ResolveIPv4(host, cancel); };
 }
 
 std::optional<Ipv4Address> ResolveHostAddress(std::string_view host, const MessageSink& showMessage,
-                                              const HostResolver& resolve) {
+                                              const HostResolver& resolve,
+                                              const WakeEvent* cancel) {
   const SocketServices sockets;
   if (!sockets.ready()) {
     if (showMessage) showMessage(kNoSocketServicesMessage);
     return std::nullopt;
   }
-  const auto resolved = resolve(host);
+  const auto resolved = resolve(host, cancel);
   if (!resolved) {
-    if (showMessage) showMessage(kHostNotFoundMessage);
+    const bool cancelled = cancel != nullptr && cancel->IsSet();
+    if (showMessage && !cancelled) showMessage(kHostNotFoundMessage);
     return std::nullopt;
   }
   return resolved;

@@ -18,16 +18,20 @@ inline constexpr std::string_view kHostNotFoundMessage = "Kein Host gefunden.";
 // terminal. It may block until the user has read it.
 using MessageSink = std::function<void(std::string_view text)>;
 
-// The name lookup; tests script it so that no query leaves the machine.
-using HostResolver = std::function<std::optional<Ipv4Address>(std::string_view host)>;
+// The name lookup; tests script it so that no query leaves the machine. A set `cancel` (may
+// be null) ends the wait for an answer.
+using HostResolver =
+    std::function<std::optional<Ipv4Address>(std::string_view host, const WakeEvent* cancel)>;
 
 // The system resolver (ResolveIPv4).
 HostResolver SystemResolver();
 
 // The IPv4 address of `host` (a name or a dotted address, looked up as it stands), or nothing
-// after showing why not: kNoSocketServicesMessage or kHostNotFoundMessage.
+// after showing why not: kNoSocketServicesMessage or kHostNotFoundMessage. A lookup that
+// `cancel` ended shows nothing: the user stopped it.
 std::optional<Ipv4Address> ResolveHostAddress(std::string_view host, const MessageSink& showMessage,
-                                              const HostResolver& resolve = SystemResolver());
+                                              const HostResolver& resolve = SystemResolver(),
+                                              const WakeEvent* cancel = nullptr);
 
 // The dotted IPv4 address of `host` (a name or a dotted address, looked up as it stands), or
 // an empty text after showing why not: kNoSocketServicesMessage or kHostNotFoundMessage.

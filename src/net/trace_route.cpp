@@ -44,7 +44,9 @@ TraceResult TraceRoute(std::string_view host, int32_t dataSize, HopTable& hops, 
   if (!sockets.ready()) return Failure(kNoSocketServicesError);
   // An unresolved host is never probed: the address a failed lookup would leave behind is the
   // broadcast address, not the host the user meant.
-  const auto destination = ResolveHostAddress(host, services.showMessage, services.resolve);
+  const auto destination =
+      ResolveHostAddress(host, services.showMessage, services.resolve, &stop.wake());
+  if (stop.Requested()) return Ran(TraceEnd::Stopped, hops);  // the lookup was stopped
   if (!destination) return {TraceEnd::Unresolved, -1, {}};
   return ProbeHops(*destination, data, hops, list, stop, services);
 }

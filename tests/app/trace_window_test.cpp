@@ -112,7 +112,8 @@ class TraceWindowTest : public testing::Test {
       reply = found != replies.end() ? found->second : Answer(0, ip_status::kReqTimedOut, 0);
       return EchoOutcome::Finished;
     };
-    s.trace.resolve = [this](std::string_view host) -> std::optional<Ipv4Address> {
+    s.trace.resolve = [this](std::string_view host,
+                             const WakeEvent*) -> std::optional<Ipv4Address> {
       std::lock_guard lock(record_.mutex);
       record_.lookups.emplace_back(host);
       if (host == "dest.test" || host == kDestinationText) {

@@ -77,7 +77,7 @@ struct ScriptedServices {
   TraceServices services() {
     TraceServices s;
     s.prober = hops.prober();
-    s.resolve = [this](std::string_view host) -> std::optional<Ipv4Address> {
+    s.resolve = [this](std::string_view host, const WakeEvent*) -> std::optional<Ipv4Address> {
       lookups.emplace_back(host);
       if (host == "dest.test" || host == kDestinationText) {
         return Ipv4Address{kDestination, kDestinationText};

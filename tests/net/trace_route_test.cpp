@@ -180,6 +180,29 @@ TEST(TraceRoute, AStopBeforeTheStartSendsNothing) {
   EXPECT_TRUE(f.list.lines.empty());
 }
 
+// A name service that never answers: the stop ends the lookup, and the trace ends as stopped,
+// with no "host not found" message and nothing sent.
+TEST(TraceRoute, AStopEndsALookupThatGetsNoAnswer) {
+  Fixture f;
+  TraceServices services = f.scripted.services();
+  services.resolve = [](std::string_view, const WakeEvent* cancel) -> std::optional<Ipv4Address> {
+    if (cancel == nullptr) return std::nullopt;  // would hang without one
+    cancel->WaitFor(std::chrono::minutes(1));
+    return std::nullopt;
+  };
+  std::thread stopper([&f] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    f.stop.Request();
+  });
+  const TraceResult result = TraceRoute("silent.test", 32, f.hops, f.list, f.stop, services);
+  stopper.join();
+  EXPECT_EQ(result.end, TraceEnd::Stopped);
+  EXPECT_EQ(result.rowCount, 0);
+  EXPECT_TRUE(f.scripted.messages.empty());
+  EXPECT_TRUE(f.scripted.hops.sent.empty());
+  EXPECT_TRUE(f.list.lines.empty());
+}
+
 TEST(ResolveHost, GivesTheDottedAddressOrShowsOneMessage) {
   test::ScriptedServices scripted;
   const TraceServices services = scripted.services();
