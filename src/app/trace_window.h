@@ -69,6 +69,7 @@ class TraceWindow {
 
   // The trace (trace_window_run.cpp).
   void StartTrace();
+  std::optional<Ipv4Address> LookUpWhilePumping(std::string_view host);
   void RunWorker(std::string host);
   void Post(TraceEvent event);
   void DrainEvents();

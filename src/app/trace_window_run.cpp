@@ -4,10 +4,12 @@
 #include "app/trace_window.h"
 #include "app/trace_window_ids.h"
 #include "app/win_text.h"
+#include "platform/cancellable_lookup.h"
 
 namespace qv::app {
 namespace {
 constexpr UINT kDrainFallbackMs = 250;
+constexpr int32_t kLookUpSliceMs = 100;
 }  // namespace
 
 // The window's list as the worker sees it: every call is queued for the window's thread, in
@@ -28,14 +30,18 @@ class TraceWindow::WindowList final : public TraceList {
 void TraceWindow::StartTrace() {
   SetRunning(true);
   hops_.clear();
-  PumpPendingMessages();  // the disabled state shows before the lookup may block
+  PumpPendingMessages();  // the disabled state shows before the lookup
   if (!window_) return;
   const std::string host = ControlText(Item(kIdTraceEditHost));
   // Looked up once, here: a host that does not resolve is never probed, its message shows
   // once, and the window goes back to idle with an empty list and no notice.
-  const std::string address =
-      ResolveHost(host, services_.trace.showMessage, services_.trace.resolve);
-  if (!window_) return;  // closed while the lookup's message was shown
+  const std::string address = ResolveHost(
+      host,
+      [this](std::string_view text) {
+        if (window_ && services_.trace.showMessage) services_.trace.showMessage(text);
+      },
+      [this](std::string_view name, const WakeEvent*) { return LookUpWhilePumping(name); });
+  if (!window_) return;  // closed during the lookup or while its message was shown
   SetControlText(Item(kIdTraceEditIp), address);
   if (address.empty()) {
     ListClear(Item(kIdTraceList));
@@ -48,6 +54,22 @@ void TraceWindow::StartTrace() {
   SetTimer(window_, kIdTimerTraceEvents, kDrainFallbackMs, nullptr);
   // The worker traces the address just found, so its own lookup needs no name service.
   worker_ = std::thread([this, address] { RunWorker(address); });
+}
+
+// The lookup runs on a thread of its own while this thread goes on dispatching messages, so a
+// slow name service freezes neither this window nor the main one. A window closed meanwhile
+// leaves the lookup behind, and its answer is dropped.
+std::optional<Ipv4Address> TraceWindow::LookUpWhilePumping(std::string_view host) {
+  return LookUpOnItsOwnThread([resolve = services_.trace.resolve,
+                               name = std::string(host)] { return resolve(name, nullptr); },
+                              [this](const WakeEvent& done) {
+                                const HANDLE doneHandle = reinterpret_cast<HANDLE>(done.native());
+                                // In slices: a WM_QUIT met while pumping makes PumpedWait stop
+                                // dispatching.
+                                while (window_ && !done.IsSet())
+                                  PumpedWait(kLookUpSliceMs, 0, doneHandle);
+                                return window_ != nullptr;
+                              });
 }
 
 void TraceWindow::RunWorker(std::string host) {

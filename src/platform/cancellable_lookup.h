@@ -1,6 +1,6 @@
-// A blocking name lookup that a stop can walk away from: it runs on a thread of its own that
-// shares its result with the waiter, so a waiter that gives up just leaves and the thread
-// drops the answer when it finally comes.
+// A blocking name lookup that its caller can walk away from: it runs on a thread of its own
+// that shares its result with the caller, so a caller that gives up just leaves and the
+// thread drops the answer when it finally comes.
 #pragma once
 
 #include <memory>
@@ -14,15 +14,15 @@
 
 namespace qv {
 
-// `lookUp()` gives the answer; nothing when `cancel` is set first.
-template <typename LookUp>
-std::optional<Ipv4Address> LookUpUnlessCancelled(LookUp lookUp, const WakeEvent& cancel) {
+// Starts `lookUp()` on its own thread, then calls `wait(done)`, which returns true once `done`
+// is set or false when the caller gives up. The answer, or nothing when given up.
+template <typename LookUp, typename Wait>
+std::optional<Ipv4Address> LookUpOnItsOwnThread(LookUp lookUp, Wait wait) {
   struct Pending {
     std::mutex mutex;
     std::optional<Ipv4Address> answer;
     WakeEvent done;
   };
-  if (cancel.IsSet()) return std::nullopt;
   auto pending = std::make_shared<Pending>();
   std::thread([pending, lookUp = std::move(lookUp)] {
     std::optional<Ipv4Address> answer = lookUp();
@@ -30,9 +30,17 @@ std::optional<Ipv4Address> LookUpUnlessCancelled(LookUp lookUp, const WakeEvent&
     pending->answer = std::move(answer);
     pending->done.Set();
   }).detach();
-  if (!WaitForFirst(pending->done, cancel)) return std::nullopt;
+  if (!wait(static_cast<const WakeEvent&>(pending->done))) return std::nullopt;
   std::lock_guard guard(pending->mutex);
   return pending->answer;
+}
+
+// `lookUp()`'s answer; nothing when `cancel` is set first.
+template <typename LookUp>
+std::optional<Ipv4Address> LookUpUnlessCancelled(LookUp lookUp, const WakeEvent& cancel) {
+  if (cancel.IsSet()) return std::nullopt;
+  return LookUpOnItsOwnThread(
+      std::move(lookUp), [&cancel](const WakeEvent& done) { return WaitForFirst(done, cancel); });
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -114,8 +115,13 @@ class TraceWindowTest : public testing::Test {
     };
     s.trace.resolve = [this](std::string_view host,
                              const WakeEvent*) -> std::optional<Ipv4Address> {
-      std::lock_guard lock(record_.mutex);
-      record_.lookups.emplace_back(host);
+      {
+        std::lock_guard lock(record_.mutex);
+        record_.lookups.emplace_back(host);
+      }
+      // Bounded, so that a window that does not serve messages meanwhile fails, not hangs.
+      if (holdLookups_) WaitForSingleObject(holdLookups_, 5000);
+      ++lookupsEnded_;
       if (host == "dest.test" || host == kDestinationText) {
         return Ipv4Address{kDestination, kDestinationText};
       }
@@ -162,6 +168,8 @@ class TraceWindowTest : public testing::Test {
   std::string ini_;
   Record record_;
   bool noService_ = false;
+  HANDLE holdLookups_ = nullptr;  // set: lookups wait for it
+  std::atomic<int> lookupsEnded_{0};
   std::unique_ptr<TraceWindow> window_;
 };
 
@@ -357,6 +365,35 @@ TEST_F(TraceWindowTest, OpeningDuringATraceOnlyShowsTheWindow) {
             2u);  // this trace's only: the window's, the engine's
   window.Close();
   EXPECT_EQ(Notices(), 0u);
+}
+
+// A name service that takes its time: the window keeps dispatching messages meanwhile (here
+// a timer's), and a close during the lookup shows no message and sends nothing.
+TraceWindow* gClosedDuringLookUp = nullptr;
+bool gTimerRanDuringLookUp = false;
+
+TEST_F(TraceWindowTest, ASlowLookUpKeepsTheWindowServedAndACloseDuringItShowsNothing) {
+  holdLookups_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  TraceWindow& window = Make(kThreeHops);
+  gTimerRanDuringLookUp = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    gTimerRanDuringLookUp = true;
+    gClosedDuringLookUp->Close();
+  });
+  ASSERT_NE(timer, 0u);
+  gClosedDuringLookUp = &window;
+  window.Open(nullptr, "nosuch.test");
+  EXPECT_TRUE(gTimerRanDuringLookUp);
+  EXPECT_EQ(window.hwnd(), nullptr);
+  EXPECT_TRUE(record_.Copy(record_.messages).empty());
+  EXPECT_EQ(Sent(), 0u);
+  EXPECT_EQ(Notices(), 0u);
+  // The left-behind lookup ends on its own; its answer goes nowhere.
+  SetEvent(holdLookups_);
+  EXPECT_TRUE(PumpUntil([&] { return lookupsEnded_.load() == 1; }));
+  CloseHandle(holdLookups_);
+  holdLookups_ = nullptr;
 }
 
 TEST_F(TraceWindowTest, ListHeightFollowsTheWindowHeightDownTo50) {
