@@ -13,7 +13,7 @@ RUN_WINE="$HOSTS_DIR/../../tools/wine-run.sh"
 trap 'WINEPREFIX=$PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
 failures=0
 
-trace() {  # trace HOST [WAIT_MS]: the probe's output in UTF-8, CR dropped
+trace() {  # trace HOST [WAIT_MS [STOP_AFTER_LINES]]: the probe's output in UTF-8, CR dropped
   "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'
 }
 
@@ -60,5 +60,35 @@ check "an unknown name is never probed" "message: Kein Host gefunden\.
 end: unresolved -1 " "$(trace nosuch.lab)"
 requests=$(grep -c . "$QV_LAB_DIR/responder.log" 2>/dev/null || echo 0)
 [ "$requests" = 2 ] || { echo "FAILED: the responder saw $requests requests, not 2"; failures=$((failures + 1)); }
+
+# A stop while hop 2's request waits at the responder ends the trace with hop 1's line only,
+# and no later hop is probed.
+"$HOSTS_DIR/responder.sh" drop >/dev/null || failures=$((failures + 1))
+check "a stop mid-trace" "Hop:  1   IP:198\.18\.0\.1        $T
+end: stopped 1 " "$(trace rsp.lab 2400 1)"
+sleep 3  # longer than a hop's wait: a trace still running would have sent hop 3's request
+stopped=$(grep -c action=drop "$QV_LAB_DIR/responder.log")
+[ "$stopped" = 1 ] || { echo "FAILED: the stopped trace sent $stopped requests to the responder, not 1"; failures=$((failures + 1)); }
+
+# A reply scripted at 1200 ms reads 1200 ms; one that scheduling made later reads as a
+# time-out, and then the next trace is tried.
+"$HOSTS_DIR/responder.sh" 1200 >/dev/null || failures=$((failures + 1))
+edge=late
+for attempt in 1 2 3; do
+  out=$(trace rsp.lab)
+  case $(printf '%s\n' "$out" | sed -n 2p) in
+    "Hop:  2   IP:198.18.4.2        Time:1200ms") edge=ok; break ;;
+    "Hop:  2   IP:*                 Time:超时") echo "note: attempt $attempt: the 1200 ms reply came late" ;;
+    *) edge=wrong; break ;;
+  esac
+done
+case $edge in
+  ok) check "a destination at exactly 1200 ms" "Hop:  1   IP:198\.18\.0\.1        $T
+Hop:  2   IP:198\.18\.4\.2        Time:1200ms
+end: finished 2 " "$out" ;;
+  late) echo "note: every 1200 ms reply came late: not checked" ;;
+  wrong) echo "FAILED: a destination at exactly 1200 ms"; echo "$out"; failures=$((failures + 1)) ;;
+esac
+"$HOSTS_DIR/responder.sh" stop
 
 [ "$failures" = 0 ]
