@@ -14,7 +14,8 @@ trap 'WINEPREFIX=$PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
 failures=0
 
 trace() {  # trace HOST [WAIT_MS [STOP_AFTER_LINES]]: the probe's output in UTF-8, CR dropped
-  "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'
+  "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>"$QV_LAB_DIR/probe.err" |
+    iconv -f GBK -t UTF-8 | tr -d '\r'
 }
 
 # check NAME EXPECTED_REGEX ACTUAL: every line of ACTUAL matches the line of EXPECTED_REGEX
@@ -70,25 +71,26 @@ sleep 3  # longer than a hop's wait: a trace still running would have sent hop 3
 stopped=$(grep -c action=drop "$QV_LAB_DIR/responder.log")
 [ "$stopped" = 1 ] || { echo "FAILED: the stopped trace sent $stopped requests to the responder, not 1"; failures=$((failures + 1)); }
 
-# A reply scripted at 1200 ms reads 1200 ms; one that scheduling made later reads as a
-# time-out, and then the next trace is tried.
-"$HOSTS_DIR/responder.sh" 1200 >/dev/null || failures=$((failures + 1))
-edge=late
-for attempt in 1 2 3; do
+# The last shown time, 1200 ms. Wine's ICMP service reports a reply scripted at 1200 ms as a
+# millisecond or two later, so the replies are scripted just below it too. Each line is checked
+# against the round-trip time that the service reported: up to 1200 ms it reads that time, above
+# it a time-out. Once a reply is reported at exactly 1200 ms, that line reads "Time:1200ms".
+"$HOSTS_DIR/responder.sh" 1198,1199,1200 >/dev/null || failures=$((failures + 1))
+edge=none
+for attempt in 1 2 3 4 5 6; do
   out=$(trace rsp.lab)
-  case $(printf '%s\n' "$out" | sed -n 2p) in
-    "Hop:  2   IP:198.18.4.2        Time:1200ms") edge=ok; break ;;
-    "Hop:  2   IP:*                 Time:超时") echo "note: attempt $attempt: the 1200 ms reply came late" ;;
-    *) edge=wrong; break ;;
-  esac
+  rtt=$(tr -d '\r' <"$QV_LAB_DIR/probe.err" | grep '^probe:' | tail -n1 | cut -d' ' -f3)
+  if [ "${rtt:-0}" -le 1200 ]; then
+    expected="Hop:  2   IP:198\.18\.4\.2        Time:${rtt}ms"
+  else
+    expected="Hop:  2   IP:\*                 Time:超时"
+  fi
+  check "a destination reported at ${rtt:-?} ms" "Hop:  1   IP:198\.18\.0\.1        $T
+$expected
+end: finished 2 " "$out"
+  [ "$rtt" = 1200 ] && { edge=seen; break; }
 done
-case $edge in
-  ok) check "a destination at exactly 1200 ms" "Hop:  1   IP:198\.18\.0\.1        $T
-Hop:  2   IP:198\.18\.4\.2        Time:1200ms
-end: finished 2 " "$out" ;;
-  late) echo "note: every 1200 ms reply came late: not checked" ;;
-  wrong) echo "FAILED: a destination at exactly 1200 ms"; echo "$out"; failures=$((failures + 1)) ;;
-esac
+[ "$edge" = seen ] || echo "note: no reply was reported at exactly 1200 ms: that line was not seen"
 "$HOSTS_DIR/responder.sh" stop
 
 [ "$failures" = 0 ]

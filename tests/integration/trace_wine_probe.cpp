@@ -3,7 +3,8 @@
 // namespace. With STOP_AFTER_LINES, the trace is asked to stop from another thread a moment
 // after that many lines, while the next hop's probe waits, as a closing trace window does.
 // Standard output (GBK): each hop line as it comes, each message as "message: TEXT", then
-// "end: finished|failed|unresolved|stopped ROWS ERROR_TEXT".
+// "end: finished|failed|unresolved|stopped ROWS ERROR_TEXT". Standard error: "probe: STATUS RTT"
+// for each answered probe, what the ICMP service reported.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,13 @@ int main(int argc, char* argv[]) {
   }
   qv::TraceServices services;
   if (argc > 2) services.hopWaitMs = uint32_t(std::atoi(argv[2]));
+  services.prober = [system = services.prober](const qv::EchoRequest& request, qv::EchoReply& reply,
+                                               const qv::WakeEvent& cancel) {
+    const qv::EchoOutcome outcome = system(request, reply, cancel);
+    if (reply.address != 0)
+      std::fprintf(stderr, "probe: %u %u\n", reply.status, reply.roundTripTime);
+    return outcome;
+  };
   services.showMessage = [](std::string_view text) {
     std::printf("message: %.*s\n", int(text.size()), text.data());
   };
