@@ -1,7 +1,6 @@
 #include "tool_windows.h"
 
 #include "app/tool_window_ids.h"
-#include "app/trace_window_ids.h"
 #include "poll.h"
 #include "window_ops.h"
 
@@ -87,14 +86,14 @@ std::vector<COLORREF> ScreenPixels(HWND window) {
 
 std::string TraceView::Text(int id) const { return TextOf(Item(id)); }
 
-std::vector<std::string> TraceView::Lines() const {
+std::vector<std::string> ListBoxLines(HWND list) {
   std::vector<std::string> lines;
-  const LRESULT count = Ask(Item(app::kIdTraceList), LB_GETCOUNT);
+  const LRESULT count = Ask(list, LB_GETCOUNT);
   for (LRESULT i = 0; i < count; ++i) {
     wchar_t text[512] = L"";
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(Item(app::kIdTraceList), LB_GETTEXT, WPARAM(i), LPARAM(text), SMTO_NORMAL,
-                        kAnswerLimitMs, &ignored);
+    SendMessageTimeoutW(list, LB_GETTEXT, WPARAM(i), LPARAM(text), SMTO_NORMAL, kAnswerLimitMs,
+                        &ignored);
     lines.push_back(Narrow(text));
   }
   return lines;

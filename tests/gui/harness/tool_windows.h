@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/trace_window_ids.h"
 #include "quorvane_app.h"
 
 namespace qv::gui {
@@ -23,6 +24,9 @@ COLORREF LabelBackground(HWND label);
 // The colours a window shows on the screen, row by row; empty when it cannot be read.
 std::vector<COLORREF> ScreenPixels(HWND window);
 
+// The items of a list box, first to last.
+std::vector<std::string> ListBoxLines(HWND list);
+
 // The program's route trace window and its controls.
 struct TraceView {
   HWND window = nullptr;
@@ -30,7 +34,7 @@ struct TraceView {
   HWND Item(int id) const { return GetDlgItem(window, id); }
   std::string Text(int id) const;
   bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-  std::vector<std::string> Lines() const;
+  std::vector<std::string> Lines() const { return ListBoxLines(Item(app::kIdTraceList)); }
   int ListHeight() const;
   void Click(int id) const { PostMessageA(Item(id), BM_CLICK, 0, 0); }
 };
