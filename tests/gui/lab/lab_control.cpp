@@ -1,11 +1,13 @@
 #include "lab_control.h"
 
-// winsock2.h first: windows.h would otherwise bring the old winsock.h.
-#include <winsock2.h>
-#include <ws2tcpip.h>
+// clang-format off
+#include <winsock2.h>  // before anything that brings windows.h and with it the old winsock.h
+#include <iphlpapi.h>
+// clang-format on
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "harness/poll.h"
 
@@ -46,21 +48,23 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
+// The adapters as the ICMP service sees them: Wine's network service runs in the namespace of
+// the Wine session, which is where the program's probes leave from. (A bind() to the address
+// would not do: Wine lets a socket bind to an address the machine does not have.)
 bool InsideLabClient() {
   const std::string address = Env("QV_LAB_CLI_ADDR");
   if (address.empty() || Env("QV_GUI_LAB_REQUESTS").empty()) return false;
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
-  bool own = false;
-  SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  if (probe != INVALID_SOCKET && inet_pton(AF_INET, address.c_str(), &local.sin_addr) == 1) {
-    own = bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+  ULONG size = 0;
+  if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW) return false;
+  std::vector<unsigned char> buffer(size);
+  auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+  if (GetAdaptersInfo(adapters, &size) != NO_ERROR) return false;
+  for (const IP_ADAPTER_INFO* adapter = adapters; adapter; adapter = adapter->Next) {
+    for (const IP_ADDR_STRING* ip = &adapter->IpAddressList; ip; ip = ip->Next) {
+      if (address == ip->IpAddress.String) return true;
+    }
   }
-  if (probe != INVALID_SOCKET) closesocket(probe);
-  WSACleanup();
-  return own;
+  return false;
 }
 
 bool Responder(const std::string& script) { return Ask("responder " + script); }
