@@ -8,6 +8,7 @@
 #include "app/tool_window_ids.h"
 #include "gui_test.h"
 #include "harness/tool_windows.h"
+#include "lab_app.h"
 #include "lab_control.h"
 
 namespace qv::gui {
@@ -116,7 +117,10 @@ TEST(FloatWindowLab, LabelsShowEachLatencyClassAndTheTimeOutInTheirColours) {
     std::printf("  responder %s: %s\n", script, outerShown.message());
   }
   EXPECT_EQ(TextOf(outer), "外网:超时");
-  EXPECT_EQ(app.Close(), 0u);
+  // And back: the first reply after the time-outs turns the label green again.
+  ASSERT_TRUE(lab::Responder("0"));
+  EXPECT_TRUE(ShowsLook(outer, "外网:", 0));
+  ExpectClosed(app);
 }
 
 }  // namespace

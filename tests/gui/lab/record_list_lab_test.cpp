@@ -7,6 +7,7 @@
 #include "app/tool_window_ids.h"
 #include "gui_test.h"
 #include "harness/tool_windows.h"
+#include "lab_app.h"
 #include "lab_control.h"
 
 namespace qv::gui {
@@ -96,7 +97,7 @@ TEST(RecordListLab, ShowsTheSessionsEpisodesOldestFirst) {
     EXPECT_LT(first.start, second.start);
     std::printf("  %s\n  %s\n", shown[0].c_str(), shown[1].c_str());
   }
-  EXPECT_EQ(app.Close(), 0u);
+  ExpectClosed(app);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/trace_window_ids.h"
 #include "gui_test.h"
 #include "harness/tool_windows.h"
+#include "lab_app.h"
 #include "lab_control.h"
 
 namespace qv::gui {
@@ -77,7 +78,7 @@ TEST(TraceWindowLab, ClosingMidTraceEndsItWithoutALineOrNotice) {
   EXPECT_EQ(lines[0].substr(0, kHop1Start.size()), kHop1Start);
   EXPECT_EQ(again.Text(kIdTraceEditIp), lab::Env("QV_LAB_GATEWAY"));
   EXPECT_EQ(lab::ResponderRequests(), requests);
-  EXPECT_EQ(app.Close(), 0u);
+  ExpectClosed(app);
 }
 
 TEST(TraceWindowLab, BtnTracertDuringATraceOnlyActivatesTheWindow) {
@@ -116,7 +117,7 @@ TEST(TraceWindowLab, BtnTracertDuringATraceOnlyActivatesTheWindow) {
         << "the list was cleared";
   }
   EXPECT_EQ(app.WaitForMessageBox(500), nullptr) << app.Describe();
-  EXPECT_EQ(app.Close(), 0u);
+  ExpectClosed(app);
 }
 
 }  // namespace
