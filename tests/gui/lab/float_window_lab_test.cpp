@@ -3,6 +3,7 @@
 // out; the outer target is the scripted responder, whose delay walks through the latency
 // classes. A reply may come later than scripted on a loaded machine, so each label is checked
 // against the latency it shows: colours of that latency's class, and never below the script.
+#include <cstdio>
 #include <regex>
 
 #include "app/tool_window_ids.h"

@@ -2,6 +2,7 @@
 // records high pings (threshold 200 ms) and time-outs, each ending at the first calm reply,
 // and the responder's script makes two episodes of each kind. The gateway is the lab's router,
 // which answers at once: its two lists stay empty.
+#include <cstdio>
 #include <regex>
 
 #include "app/tool_window_ids.h"
