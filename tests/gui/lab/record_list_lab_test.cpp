@@ -35,6 +35,14 @@ Episode ParseLine(const std::string& line) {
   return {match[1], std::stoi(match[2]) * 1000 + std::stoi(match[3])};
 }
 
+std::string ExitCodeText(const QuorvaneApp& app) {
+  DWORD code = 0;
+  GetExitCodeProcess(app.process(), &code);
+  char text[16];
+  snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(code));
+  return text;
+}
+
 HWND WaitForFilledRecordList(const QuorvaneApp& app) {
   return WaitFor([&]() -> HWND {
     HWND window = WindowOfClass(app, kRecordListWindowClass);
@@ -62,7 +70,8 @@ TEST(RecordListLab, ShowsTheSessionsEpisodesOldestFirst) {
   ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStop); })) << app.Describe();
   ASSERT_TRUE(WaitFor([&] { return lab::ResponderRequests() >= before + kScriptedRequests + 1; },
                       kSessionLimitMs))
-      << lab::ResponderRequests() - before << " requests; outer log box:\n"
+      << lab::ResponderRequests() - before << " requests; program "
+      << (app.running() ? "running" : "ended with " + ExitCodeText(app)) << "; outer log box:\n"
       << ::testing::PrintToString(app.LogLines(kOuter)) << "\n"
       << app.Describe();
   ASSERT_TRUE(lab::Responder("0"));
