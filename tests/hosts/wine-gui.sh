@@ -31,6 +31,7 @@ fi
 REQUESTS=$QV_LAB_DIR/gui-requests
 mkdir -p "$REQUESTS"
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   "$RUN_WINE" "$PREFIX" --stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -42,13 +43,16 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 500); do [ -s "$QV_LAB_DIR/xvfb.display" ] && break; sleep 0.02; done
-  export DISPLAY=:$(head -n1 "$QV_LAB_DIR/xvfb.display")
+  DISPLAY=:$(head -n1 "$QV_LAB_DIR/xvfb.display")
+  export DISPLAY
   xdpyinfo >/dev/null 2>&1 || { echo "wine-gui.sh: no X display" >&2; exit 1; }
 fi
 echo "wine-gui.sh: X display $DISPLAY"
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-export QV_GUI_LAB_REQUESTS=$(winpath "$REQUESTS") QV_GUI_LAB_DIR=$(winpath "$QV_LAB_DIR")
+QV_GUI_LAB_REQUESTS=$(winpath "$REQUESTS")
+QV_GUI_LAB_DIR=$(winpath "$QV_LAB_DIR")
+export QV_GUI_LAB_REQUESTS QV_GUI_LAB_DIR
 
 serve() {  # serve N.req: carries out one request and answers it
   local request=$1 line status=64

@@ -77,7 +77,7 @@ stopped=$(grep -c action=drop "$QV_LAB_DIR/responder.log")
 # it a time-out. Once a reply is reported at exactly 1200 ms, that line reads "Time:1200ms".
 "$HOSTS_DIR/responder.sh" 1198,1199,1200 >/dev/null || failures=$((failures + 1))
 edge=none
-for attempt in 1 2 3 4 5 6; do
+for _ in 1 2 3 4 5 6; do
   out=$(trace rsp.lab)
   rtt=$(tr -d '\r' <"$QV_LAB_DIR/probe.err" | grep '^probe:' | tail -n1 | cut -d' ' -f3)
   if [ "${rtt:-0}" -le 1200 ]; then
