@@ -2,6 +2,8 @@
 // main window's buttons: the floating window's place (default, remembered across closing and
 // across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
 // replies, the toggle and the stop closing it; the help text and its modality.
+#include "harness/tool_windows.h"
+
 #include <algorithm>
 #include <regex>
 
@@ -15,53 +17,10 @@ constexpr int kSessionLimitMs = 20000;
 const std::vector<std::pair<std::string, std::string>> kLoopback = {{"gway_ip", "127.0.0.1"},
                                                                     {"outer_ip", "127.0.0.1"}};
 
-struct WindowQuery {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM context) {
-  auto& query = *reinterpret_cast<WindowQuery*>(context);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  wchar_t className[64] = L"";
-  GetClassNameW(window, className, 64);
-  if (processId != query.processId || lstrcmpW(className, query.className) != 0) return TRUE;
-  query.found = window;
-  return FALSE;
-}
-
-// The program's top-level window of this class, visible or not, or nullptr.
-HWND WindowOfClass(const QuorvaneApp& app, const wchar_t* className) {
-  WindowQuery query{app.processId(), className, nullptr};
-  EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&query));
-  return query.found;
-}
-
-HWND FloatWindow(const QuorvaneApp& app) { return WindowOfClass(app, kFloatWindowClass); }
-
-HWND WaitForFloatWindow(const QuorvaneApp& app) {
-  return WaitFor([&]() -> HWND {
-    HWND window = FloatWindow(app);
-    return window && IsWindowVisible(window) ? window : nullptr;
-  });
-}
-
 POINT TopLeft(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return {rect.left, rect.top};
-}
-
-// The colour on the screen at the right end of a label, where no text is drawn.
-COLORREF LabelBackground(HWND label) {
-  RECT rect{};
-  GetWindowRect(label, &rect);
-  HDC screen = GetDC(nullptr);
-  COLORREF colour = GetPixel(screen, rect.right - 3, (rect.top + rect.bottom) / 2);
-  ReleaseDC(nullptr, screen);
-  return colour;
 }
 
 void StartLoopbackSession(QuorvaneApp& app) {

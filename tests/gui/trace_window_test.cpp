@@ -5,6 +5,7 @@
 // during a trace need a trace that lasts: tests/app/trace_window_test.cpp scripts one.
 #include "app/trace_window_ids.h"
 #include "gui_test.h"
+#include "harness/tool_windows.h"
 
 namespace qv::gui {
 namespace {
@@ -17,37 +18,6 @@ Keys WithSize(const std::string& size) {
   Keys keys = kLoopback;
   keys.emplace_back("tracert", size);
   return keys;
-}
-
-// The program's trace window and its controls.
-struct TraceView {
-  HWND window = nullptr;
-
-  HWND Item(int id) const { return GetDlgItem(window, id); }
-  std::string Text(int id) const { return TextOf(Item(id)); }
-  bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    const LRESULT count = Ask(Item(kIdTraceList), LB_GETCOUNT);
-    for (LRESULT i = 0; i < count; ++i) {
-      wchar_t text[512] = L"";
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(Item(kIdTraceList), LB_GETTEXT, WPARAM(i), LPARAM(text), SMTO_NORMAL,
-                          kAnswerLimitMs, &ignored);
-      lines.push_back(Narrow(text));
-    }
-    return lines;
-  }
-  int ListHeight() const {
-    RECT r{};
-    GetWindowRect(Item(kIdTraceList), &r);
-    return r.bottom - r.top;
-  }
-  void Click(int id) const { PostMessageA(Item(id), BM_CLICK, 0, 0); }
-};
-
-std::vector<HWND> TraceWindows(const QuorvaneApp& app) {
-  return TopLevelWindows(app.processId(), "QuorvaneTraceWindow");
 }
 
 // Waits for a message box with this title and text and presses its OK button.

@@ -13,8 +13,9 @@ RUN_WINE="$HOSTS_DIR/../../tools/wine-run.sh"
 trap 'WINEPREFIX=$PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
 failures=0
 
-trace() {  # trace HOST [WAIT_MS]: the probe's output in UTF-8, CR dropped
-  "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'
+trace() {  # trace HOST [WAIT_MS [STOP_AFTER_LINES]]: the probe's output in UTF-8, CR dropped
+  "$RUN_WINE" "$PREFIX" "$EXE" "$@" </dev/null 2>"$QV_LAB_DIR/probe.err" |
+    iconv -f GBK -t UTF-8 | tr -d '\r'
 }
 
 # check NAME EXPECTED_REGEX ACTUAL: every line of ACTUAL matches the line of EXPECTED_REGEX
@@ -60,5 +61,36 @@ check "an unknown name is never probed" "message: Kein Host gefunden\.
 end: unresolved -1 " "$(trace nosuch.lab)"
 requests=$(grep -c . "$QV_LAB_DIR/responder.log" 2>/dev/null || echo 0)
 [ "$requests" = 2 ] || { echo "FAILED: the responder saw $requests requests, not 2"; failures=$((failures + 1)); }
+
+# A stop while hop 2's request waits at the responder ends the trace with hop 1's line only,
+# and no later hop is probed.
+"$HOSTS_DIR/responder.sh" drop >/dev/null || failures=$((failures + 1))
+check "a stop mid-trace" "Hop:  1   IP:198\.18\.0\.1        $T
+end: stopped 1 " "$(trace rsp.lab 2400 1)"
+sleep 3  # longer than a hop's wait: a trace still running would have sent hop 3's request
+stopped=$(grep -c action=drop "$QV_LAB_DIR/responder.log")
+[ "$stopped" = 1 ] || { echo "FAILED: the stopped trace sent $stopped requests to the responder, not 1"; failures=$((failures + 1)); }
+
+# The last shown time, 1200 ms. Wine's ICMP service reports a reply scripted at 1200 ms as a
+# millisecond or two later, so the replies are scripted just below it too. Each line is checked
+# against the round-trip time that the service reported: up to 1200 ms it reads that time, above
+# it a time-out. Once a reply is reported at exactly 1200 ms, that line reads "Time:1200ms".
+"$HOSTS_DIR/responder.sh" 1198,1199,1200 >/dev/null || failures=$((failures + 1))
+edge=none
+for _ in 1 2 3 4 5 6; do
+  out=$(trace rsp.lab)
+  rtt=$(tr -d '\r' <"$QV_LAB_DIR/probe.err" | grep '^probe:' | tail -n1 | cut -d' ' -f3)
+  if [ "${rtt:-0}" -le 1200 ]; then
+    expected="Hop:  2   IP:198\.18\.4\.2        Time:${rtt}ms"
+  else
+    expected="Hop:  2   IP:\*                 Time:超时"
+  fi
+  check "a destination reported at ${rtt:-?} ms" "Hop:  1   IP:198\.18\.0\.1        $T
+$expected
+end: finished 2 " "$out"
+  [ "$rtt" = 1200 ] && { edge=seen; break; }
+done
+[ "$edge" = seen ] || echo "note: no reply was reported at exactly 1200 ms: that line was not seen"
+"$HOSTS_DIR/responder.sh" stop
 
 [ "$failures" = 0 ]
