@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,50 +24,63 @@ namespace {
 constexpr size_t kLargestWorkerRequest = 1024;
 constexpr size_t kErrorMessageLength = 8;
 
-// One asynchronous echo: IcmpSendEcho2 with an event. The service writes the reply area
-// whenever the request ends, even after IcmpCloseHandle (closing does not cancel it), so the
-// whole object has to live until its event fires; freeing it earlier corrupts the heap.
-class EchoRequestInFlight {
+// One echo, sent synchronously on a thread of its own that owns everything the service
+// touches. Asynchronous IcmpSendEcho2 (with an event) was tried first: under Wine the reply
+// area and the status block are written by the thread that started the request, after its
+// event may already have fired, and processes using it died now and then with a corrupted
+// heap. A synchronous call has finished with its memory when it returns, so the only rule
+// left is that the job outlives its call, which the thread's shared ownership makes so.
+class EchoJob {
  public:
-  explicit EchoRequestInFlight(std::string_view payload)
-      : icmp_(IcmpCreateFile()),
-        event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        payload_(payload),
-        area_((sizeof(ICMP_ECHO_REPLY) + std::max(payload.size(), kLargestWorkerRequest) +
+  EchoJob(const EchoRequest& request)
+      : payload_(request.payload),
+        address_(request.address),
+        ttl_(request.ttl),
+        timeoutMs_(request.timeoutMs),
+        done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        area_((sizeof(ICMP_ECHO_REPLY) + std::max(payload_.size(), kLargestWorkerRequest) +
                kErrorMessageLength) /
                   sizeof(ICMP_ECHO_REPLY) +
               1) {}
-  EchoRequestInFlight(const EchoRequestInFlight&) = delete;
-  EchoRequestInFlight& operator=(const EchoRequestInFlight&) = delete;
-  ~EchoRequestInFlight() {
-    if (event_ != nullptr) CloseHandle(event_);
-    if (icmp_ != INVALID_HANDLE_VALUE) IcmpCloseHandle(icmp_);
+  EchoJob(const EchoJob&) = delete;
+  EchoJob& operator=(const EchoJob&) = delete;
+  ~EchoJob() {
+    if (done_ != nullptr) CloseHandle(done_);
   }
 
-  bool valid() const { return icmp_ != INVALID_HANDLE_VALUE && event_ != nullptr; }
-  HANDLE event() const { return event_; }
-  bool Ended() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
+  bool valid() const { return done_ != nullptr; }
+  HANDLE done() const { return done_; }
 
-  // Starts the request; false when it ended at once (Result then tells how).
-  bool Start(const EchoRequest& request) {
-    IP_OPTION_INFORMATION options{};
-    options.Ttl = request.ttl;
-    const WORD size = WORD(std::min<size_t>(payload_.size(), 0xffff));
-    const DWORD count = IcmpSendEcho2(icmp_, event_, nullptr, nullptr, request.address,
-                                      payload_.data(), size, request.ttl ? &options : nullptr,
-                                      area_.data(), AreaLength(), request.timeoutMs);
-    const DWORD error = count == 0 ? GetLastError() : 0;
-    startError_ = error == ERROR_IO_PENDING ? 0 : error;
-    return error == ERROR_IO_PENDING;
+  // On the job's own thread: the whole exchange, then `done`.
+  void Run() {
+    const HANDLE icmp = IcmpCreateFile();
+    if (icmp == INVALID_HANDLE_VALUE) {
+      noService_ = true;
+    } else {
+      IP_OPTION_INFORMATION options{};
+      options.Ttl = ttl_;
+      const WORD size = WORD(std::min<size_t>(payload_.size(), 0xffff));
+      const DWORD count =
+          IcmpSendEcho2(icmp, nullptr, nullptr, nullptr, address_, payload_.data(), size,
+                        ttl_ ? &options : nullptr, area_.data(), AreaLength(), timeoutMs_);
+      reply_ = Parse(count, count == 0 ? GetLastError() : 0);
+      IcmpCloseHandle(icmp);
+    }
+    SetEvent(done_);
   }
 
-  EchoReply Result() const {
+  // After `done`.
+  bool noService() const { return noService_; }
+  const EchoReply& reply() const { return reply_; }
+
+ private:
+  DWORD AreaLength() const { return DWORD(area_.size() * sizeof(ICMP_ECHO_REPLY)); }
+
+  EchoReply Parse(DWORD count, DWORD lastError) const {
     EchoReply result;
-    const DWORD count = IcmpParseReplies(const_cast<ICMP_ECHO_REPLY*>(area_.data()), AreaLength());
-    const DWORD parseError = GetLastError();
     const ICMP_ECHO_REPLY& first = area_.front();
     if (count == 0) {
-      result.status = FailureStatus(first, startError_ != 0 ? startError_ : parseError);
+      result.status = FailureStatus(first, lastError);
       return result;
     }
     result.address = first.Address;
@@ -82,123 +93,73 @@ class EchoRequestInFlight {
     return result;
   }
 
- private:
-  DWORD AreaLength() const { return DWORD(area_.size() * sizeof(ICMP_ECHO_REPLY)); }
-
-  // IcmpParseReplies returns 0 for every failure. The IP_STATUS is then in GetLastError
-  // (Windows) or in the reply record (Wine writes both); other errors have no status.
+  // A call that gives no reply leaves its IP_STATUS in GetLastError (Windows) or in the
+  // reply record (Wine writes both); other errors have no status.
   static uint32_t FailureStatus(const ICMP_ECHO_REPLY& first, DWORD lastError) {
     if (first.Status != 0) return first.Status;
     if (lastError >= IP_STATUS_BASE && lastError <= IP_GENERAL_FAILURE) return lastError;
     return ip_status::kGeneralFailure;
   }
 
-  HANDLE icmp_;
-  HANDLE event_;
-  std::string payload_;                // the service may read it after the call returns
+  std::string payload_;  // the service reads it during the call
+  const uint32_t address_;
+  const uint8_t ttl_;
+  const uint32_t timeoutMs_;
+  const HANDLE done_;
   std::vector<ICMP_ECHO_REPLY> area_;  // aligned reply area
-  DWORD startError_ = 0;               // why the request failed at once; 0 when it started
+  EchoReply reply_;
+  bool noService_ = false;
 };
 
-// Requests given up by a cancel, kept until their events fire. A process that exits with
-// two or more requests pending stops the ICMP service of the whole Wine session, hence
-// WaitForAbandonedEchoes.
-class AbandonedEchoes {
+// Calls still running, whether their caller waits for them or gave up on a cancel. A process
+// that exits with two or more requests pending stops the ICMP service of the whole Wine
+// session, hence WaitForAbandonedEchoes.
+class RunningEchoes {
  public:
-  void Add(std::unique_ptr<EchoRequestInFlight> request) {
+  void Started() {
     std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(request));
+    ++running_;
   }
-  void ReapEnded() {
-    std::lock_guard lock(mutex_);
-    std::erase_if(requests_, [](const auto& r) { return r->Ended(); });
-  }
-  std::vector<std::unique_ptr<EchoRequestInFlight>> TakeAll() {
-    std::lock_guard lock(mutex_);
-    return std::move(requests_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<EchoRequestInFlight>> requests_;
-};
-
-AbandonedEchoes& Abandoned() {
-  static AbandonedEchoes* abandoned = new AbandonedEchoes;  // outlives every worker thread
-  return *abandoned;
-}
-
-// Starts every request on one thread that lives as long as the process. A pending request
-// whose starting thread has exited crashes the process when it completes (seen under Wine:
-// a worker that a stop ends leaves its request behind), so workers never start their own.
-class EchoStarter {
- public:
-  static EchoStarter& Get() {
-    static EchoStarter* starter = new EchoStarter;  // its thread is never joined
-    return *starter;
-  }
-
-  // Runs `start` on the starter thread and returns its result.
-  bool Run(const std::function<bool()>& start) {
-    Job job{&start};
+  void Ended() {
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(&job);
+      --running_;
     }
-    wake_.notify_all();
+    idle_.notify_all();
+  }
+  void WaitUntilNone() {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&job] { return job.finished; });
-    return job.result;
+    idle_.wait(lock, [this] { return running_ == 0; });
   }
 
  private:
-  struct Job {
-    const std::function<bool()>* start;
-    bool result = false;
-    bool finished = false;
-  };
-
-  EchoStarter() {
-    std::thread([this] { Serve(); }).detach();
-  }
-
-  void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return !jobs_.empty(); });
-      Job* job = jobs_.front();
-      jobs_.pop_front();
-      lock.unlock();
-      const bool result = (*job->start)();
-      lock.lock();
-      job->result = result;
-      job->finished = true;
-      done_.notify_all();
-    }
-  }
-
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<Job*> jobs_;
+  std::condition_variable idle_;
+  int running_ = 0;
 };
+
+RunningEchoes& Running() {
+  static RunningEchoes* running = new RunningEchoes;  // outlives every echo thread
+  return *running;
+}
 
 }  // namespace
 
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
-  Abandoned().ReapEnded();
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
-  auto inFlight = std::make_unique<EchoRequestInFlight>(request.payload);
-  if (!inFlight->valid()) return EchoOutcome::NoService;
-  if (EchoStarter::Get().Run([&] { return inFlight->Start(request); })) {
-    HANDLE waits[2] = {inFlight->event(), cancel ? HANDLE(cancel->native()) : nullptr};
-    const DWORD woke = WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE);
-    if (woke != WAIT_OBJECT_0) {
-      Abandoned().Add(std::move(inFlight));
-      return EchoOutcome::Cancelled;
-    }
+  auto job = std::make_shared<EchoJob>(request);
+  if (!job->valid()) return EchoOutcome::NoService;
+  Running().Started();
+  std::thread([job] {
+    job->Run();
+    Running().Ended();
+  }).detach();
+  HANDLE waits[2] = {job->done(), cancel ? HANDLE(cancel->native()) : nullptr};
+  if (WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    return EchoOutcome::Cancelled;  // the job ends on its thread at its own time-out
   }
-  reply = inFlight->Result();
+  if (job->noService()) return EchoOutcome::NoService;
+  reply = job->reply();
   return EchoOutcome::Finished;
 }
 
@@ -209,10 +170,6 @@ std::string IcmpUnavailableReason() {
   return {};
 }
 
-void WaitForAbandonedEchoes() {
-  for (const auto& request : Abandoned().TakeAll()) {
-    WaitForSingleObject(request->event(), INFINITE);  // at most the request's time-out
-  }
-}
+void WaitForAbandonedEchoes() { Running().WaitUntilNone(); }  // at most a time-out
 
 }  // namespace qv
