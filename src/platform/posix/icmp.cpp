@@ -20,12 +20,6 @@ int64_t ClockNs(clockid_t clock) {
 
 int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
-// When a request left, on both clocks: the kernel stamps replies on the real-time clock.
-struct SendTime {
-  int64_t monotonicNs = 0;
-  int64_t realtimeNs = 0;
-};
-
 // The reply's round trip from the kernel's receive stamp, so that a busy machine (a late
 // wake-up of this thread) does not lengthen it; the thread's own reading when there is no
 // stamp or the real-time clock jumped in between.
@@ -98,8 +92,8 @@ EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEve
   IcmpSocket* socket = ThreadSocket();
   if (!socket) return EchoOutcome::NoService;
   const uint16_t seq = NextSequence();
-  const SendTime sent{MonotonicNs(), ClockNs(CLOCK_REALTIME)};
-  if (socket->Send(request.address, seq, request.ttl, request.payload) != 0) {
+  SendTime sent;
+  if (socket->Send(request.address, seq, request.ttl, request.payload, sent) != 0) {
     // The request never left, e.g. a local unreachable or prohibit route (EHOSTUNREACH,
     // EACCES); Windows reports such a failure as a general failure.
     reply = EchoReply{};

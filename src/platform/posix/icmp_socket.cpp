@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,12 @@ constexpr size_t kPacketLength = 65536;  // the largest IP packet, so nothing is
 uint16_t RawEchoId() {
   static const uint16_t id = uint16_t(std::random_device{}() ^ uint32_t(getpid()));
   return id;
+}
+
+int64_t ClockNs(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void SetOption(int fd, int level, int name, int value) {
@@ -132,7 +139,8 @@ IcmpSocket::~IcmpSocket() {
   if (fd_ >= 0) close(fd_);
 }
 
-int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload) {
+int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload,
+                     SendTime& sent) {
   // A datagram socket writes its own id and checksum over ours.
   const std::vector<uint8_t> packet = EchoRequestPacket(id_, seq, payload);
   // The socket serves many requests: a TTL stays set until another one (0: the system's
@@ -144,9 +152,12 @@ int IcmpSocket::Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_vi
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
-  const ssize_t sent = sendto(fd_, packet.data(), packet.size(), 0,
-                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  return sent < 0 ? errno : 0;
+  // As late as possible: a thread preempted between the stamp and the send would otherwise
+  // add the delay to the round trip.
+  sent = {ClockNs(CLOCK_MONOTONIC), ClockNs(CLOCK_REALTIME)};
+  const ssize_t length = sendto(fd_, packet.data(), packet.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  return length < 0 ? errno : 0;
 }
 
 std::optional<IcmpAnswer> IcmpSocket::Receive(int64_t waitNs, int wakeFd, bool& woken) {

@@ -10,6 +10,12 @@
 
 namespace qv {
 
+// When a request left, on both clocks: the kernel stamps replies on the real-time clock.
+struct SendTime {
+  int64_t monotonicNs = 0;
+  int64_t realtimeNs = 0;
+};
+
 // Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
 // caller's group is inside net.ipv4.ping_group_range (per network namespace; "1 0" admits
 // nobody, root included); a raw socket needs CAP_NET_RAW and sees every ICMP packet of the
@@ -27,7 +33,8 @@ class IcmpSocket {
   bool raw() const { return raw_; }
 
   // Sends one echo request; 0 or the errno of sendto. `ttl` 0 keeps the system's default.
-  int Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload);
+  // `sent` gets the times of the moment before sendto, once the packet is ready.
+  int Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload, SendTime& sent);
 
   // Waits up to `waitNs` for one packet and decodes it; nothing when the wait ends first or
   // the packet is not about an echo request. A readable `wakeFd` (-1: none) ends the wait
