@@ -24,23 +24,6 @@ using qv::bench::Quantile;
 constexpr int kStartRuns = 5;
 constexpr double kSessionSeconds = 12;
 
-struct Window {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindByClass(HWND window, LPARAM context) {
-  auto& query = *reinterpret_cast<Window*>(context);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  wchar_t className[64] = L"";
-  GetClassNameW(window, className, 64);
-  if (processId != query.processId || lstrcmpW(className, query.className) != 0) return TRUE;
-  query.found = window;
-  return FALSE;
-}
-
 BOOL CALLBACK AnyUnpainted(HWND window, LPARAM context) {
   if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) {
     *reinterpret_cast<bool*>(context) = true;
@@ -68,16 +51,16 @@ double TimeToPaintedWindow(const std::string& exe, const wchar_t* className) {
                       &startup, &process))
     return -1;
   double shown = -1;
-  Window query{process.dwProcessId, className, nullptr};
+  HWND found = nullptr;
   while (NowMs() - start < 30000) {
-    if (!query.found) EnumWindows(FindByClass, reinterpret_cast<LPARAM>(&query));
-    if (query.found && Painted(query.found)) {
+    if (!found) found = qv::gui::TopWindowOfClass(process.dwProcessId, className);
+    if (found && Painted(found)) {
       shown = NowMs() - start;
       break;
     }
     Sleep(1);
   }
-  if (query.found) PostMessageW(query.found, WM_CLOSE, 0, 0);
+  if (found) PostMessageW(found, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
     TerminateProcess(process.hProcess, 99);
   CloseHandle(process.hThread);

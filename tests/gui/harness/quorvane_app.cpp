@@ -9,24 +9,6 @@
 namespace qv::gui {
 namespace {
 
-struct MainWindowQuery {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
-  auto& query = *reinterpret_cast<MainWindowQuery*>(context);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  wchar_t className[64] = L"";
-  GetClassNameW(window, className, 64);
-  if (processId == query.processId && lstrcmpW(className, app::kMainWindowClass) == 0) {
-    query.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 struct ControlQuery {
   int id;
   HWND found;
@@ -61,9 +43,8 @@ QuorvaneApp::QuorvaneApp(const ProgramDir& dir) {
   // turns visible only after it.
   main_ = WaitFor(
       [&]() -> HWND {
-        MainWindowQuery query{process_.dwProcessId, nullptr};
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&query));
-        return query.found && IsWindowVisible(query.found) ? query.found : nullptr;
+        HWND window = TopWindowOfClass(process_.dwProcessId, app::kMainWindowClass);
+        return window && IsWindowVisible(window) ? window : nullptr;
       },
       kStartLimitMs);
   if (!main_) ADD_FAILURE() << "no visible main window; windows:\n" << Describe();

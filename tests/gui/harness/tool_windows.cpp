@@ -5,31 +5,8 @@
 #include "window_ops.h"
 
 namespace qv::gui {
-namespace {
-
-struct WindowQuery {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM context) {
-  auto& query = *reinterpret_cast<WindowQuery*>(context);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  wchar_t className[64] = L"";
-  GetClassNameW(window, className, 64);
-  if (processId != query.processId || lstrcmpW(className, query.className) != 0) return TRUE;
-  query.found = window;
-  return FALSE;
-}
-
-}  // namespace
-
 HWND WindowOfClass(const QuorvaneApp& app, const wchar_t* className) {
-  WindowQuery query{app.processId(), className, nullptr};
-  EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&query));
-  return query.found;
+  return TopWindowOfClass(app.processId(), className);
 }
 
 HWND FloatWindow(const QuorvaneApp& app) { return WindowOfClass(app, app::kFloatWindowClass); }

@@ -3,6 +3,32 @@
 #include "poll.h"
 
 namespace qv::gui {
+namespace {
+
+struct ClassQuery {
+  DWORD processId;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM context) {
+  auto& query = *reinterpret_cast<ClassQuery*>(context);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  wchar_t className[64] = L"";
+  GetClassNameW(window, className, 64);
+  if (processId != query.processId || lstrcmpW(className, query.className) != 0) return TRUE;
+  query.found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND TopWindowOfClass(DWORD processId, const wchar_t* className) {
+  ClassQuery query{processId, className, nullptr};
+  EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
 
 std::wstring Widen(const std::string& text) {
   const int count =

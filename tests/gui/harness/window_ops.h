@@ -13,6 +13,10 @@ namespace qv::gui {
 
 inline constexpr UINT kAnswerLimitMs = 15000;  // generous: the machine may be loaded
 
+// The top-level window of this class that the process owns, visible or not, or nullptr
+// (TopLevelWindows below lists the visible ones).
+HWND TopWindowOfClass(DWORD processId, const wchar_t* className);
+
 // The text a window or control shows, asked from the control itself: WM_GETTEXT, never
 // GetWindowText, which does not ask a control of another process.
 std::string TextOf(HWND window);
