@@ -12,12 +12,6 @@ namespace qv {
 
 namespace {
 
-int64_t ClockNs(clockid_t clock) {
-  timespec now;
-  clock_gettime(clock, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
 // The reply's round trip from the kernel's receive stamp, so that a busy machine (a late

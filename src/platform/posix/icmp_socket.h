@@ -1,6 +1,8 @@
 // An ICMP socket that sends echo requests and reads what comes back about them.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -9,6 +11,13 @@
 #include "platform/posix/icmp_packet.h"
 
 namespace qv {
+
+// A clock's reading in nanoseconds.
+inline int64_t ClockNs(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // When a request left, on both clocks: the kernel stamps replies on the real-time clock.
 struct SendTime {
