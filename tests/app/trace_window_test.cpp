@@ -120,7 +120,10 @@ class TraceWindowTest : public testing::Test {
         record_.lookups.emplace_back(host);
       }
       // Bounded, so that a window that does not serve messages meanwhile fails, not hangs.
-      if (holdLookups_) WaitForSingleObject(holdLookups_, 5000);
+      if (holdLookups_) {
+        ++lookupsStarted_;
+        WaitForSingleObject(holdLookups_, 5000);
+      }
       ++lookupsEnded_;
       if (host == "dest.test" || host == kDestinationText) {
         return Ipv4Address{kDestination, kDestinationText};
@@ -168,7 +171,8 @@ class TraceWindowTest : public testing::Test {
   std::string ini_;
   Record record_;
   bool noService_ = false;
-  HANDLE holdLookups_ = nullptr;  // set: lookups wait for it
+  HANDLE holdLookups_ = nullptr;        // set: lookups wait for it
+  std::atomic<int> lookupsStarted_{0};  // of held lookups
   std::atomic<int> lookupsEnded_{0};
   std::unique_ptr<TraceWindow> window_;
 };
@@ -370,19 +374,23 @@ TEST_F(TraceWindowTest, OpeningDuringATraceOnlyShowsTheWindow) {
 // A name service that takes its time: the window keeps dispatching messages meanwhile (here
 // a timer's), and a close during the lookup shows no message and sends nothing.
 TraceWindow* gClosedDuringLookUp = nullptr;
+std::atomic<int>* gLookupsStarted = nullptr;
 bool gTimerRanDuringLookUp = false;
 
 TEST_F(TraceWindowTest, ASlowLookUpKeepsTheWindowServedAndACloseDuringItShowsNothing) {
   holdLookups_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   TraceWindow& window = Make(kThreeHops);
   gTimerRanDuringLookUp = false;
+  gClosedDuringLookUp = &window;
+  gLookupsStarted = &lookupsStarted_;
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    // A loaded machine may fire it while the window is still being made: wait for the lookup.
+    if (gLookupsStarted->load() == 0) return;
     KillTimer(nullptr, id);
     gTimerRanDuringLookUp = true;
     gClosedDuringLookUp->Close();
   });
   ASSERT_NE(timer, 0u);
-  gClosedDuringLookUp = &window;
   window.Open(nullptr, "nosuch.test");
   EXPECT_TRUE(gTimerRanDuringLookUp);
   EXPECT_EQ(window.hwnd(), nullptr);
