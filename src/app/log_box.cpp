@@ -16,8 +16,9 @@ LogBox::~LogBox() {
 }
 
 bool LogBox::Create(HWND parent, int id, RECT place, HFONT font) {
+  // The scroll bar shows from the start, disabled until the lines overflow, as an edit box's.
   DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NODATA | LBS_OWNERDRAWFIXED |
-                LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | LBS_NOTIFY;
+                LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_DISABLENOSCROLL;
   window_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, place.left, place.top,
                             place.right - place.left, place.bottom - place.top, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -25,7 +25,8 @@ WindowKind KindOf(ControlKind kind) {
   constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
   switch (kind) {
     case ControlKind::Label:
-      return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+      // One line, centred in the label's height like the text of the boxes beside it.
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0};
     case ControlKind::Group:
       return {L"BUTTON", BS_GROUPBOX, 0};
     case ControlKind::AddressCombo:

@@ -49,7 +49,19 @@ HWND CreateChild(HWND parent, const wchar_t* className, std::string_view text, D
   return child;
 }
 
-// Group boxes at the bottom, the "无数据" labels on top of their list boxes.
+// Every control clips its siblings above it, so the Z order decides what shows: a new child
+// goes below those made before it, and a list box made after its group box would lie under
+// the group and be clipped away whole. So the group boxes go to the bottom once everything
+// exists, and the "无数据" labels to the top, over the middle of their list boxes.
+void ArrangeZOrder(HWND window) {
+  for (size_t row = 0; row < kRecordRows.size(); ++row) {
+    SetWindowPos(GetDlgItem(window, Id(kIdRecordGroup0, row)), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(window, Id(kIdRecordEmpty0, row)), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
 void CreateControls(RecordListWindow& self) {
   for (size_t row = 0; row < kRecordRows.size(); ++row) {
     auto [target, kind] = kRecordRows[row];
@@ -58,17 +70,16 @@ void CreateControls(RecordListWindow& self) {
     std::string_view caption =
         kind == EpisodeKind::HighPing ? texts.highPingListCaption : texts.timeoutListCaption;
     POINT g = layout.group;
-    HWND group = CreateChild(self.window, L"BUTTON", caption, BS_GROUPBOX, Id(kIdRecordGroup0, row),
-                             {g.x, g.y, g.x + 320, g.y + 232}, self.font);
-    SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    CreateChild(self.window, L"BUTTON", caption, BS_GROUPBOX, Id(kIdRecordGroup0, row),
+                {g.x, g.y, g.x + 320, g.y + 232}, self.font);
     CreateChild(self.window, L"LISTBOX", "",
                 WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, Id(kIdRecordList0, row),
                 {g.x + 9, g.y + 16, g.x + 9 + 296, g.y + 16 + 208}, self.font);
     POINT e = layout.emptyLabel;
-    HWND empty = CreateChild(self.window, L"STATIC", "无数据", SS_LEFT, Id(kIdRecordEmpty0, row),
-                             {e.x, e.y, e.x + 48, e.y + 32}, self.font);
-    SetWindowPos(empty, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    CreateChild(self.window, L"STATIC", "无数据", SS_LEFT, Id(kIdRecordEmpty0, row),
+                {e.x, e.y, e.x + 48, e.y + 32}, self.font);
   }
+  ArrangeZOrder(self.window);
 }
 
 // FillOneRecordList's window half: the label by the number of records (open ones included),

@@ -14,7 +14,7 @@
 namespace qv::app {
 namespace {
 
-using test::PumpFor;
+using test::PumpUntil;
 
 TEST(FloatPlacement, RememberedOnlyWhenTheCoordinatesAddUpToMoreThanTwo) {
   struct Case {
@@ -80,16 +80,20 @@ class FloatWindowTest : public testing::Test {
     return rect;
   }
   static std::string Label(int id) { return ControlText(GetDlgItem(FloatWindowHandle(), id)); }
-  // The colour drawn in the middle of a label's right half (behind no text).
-  static COLORREF Pixel(int id) {
+  // The colour drawn in the middle of a label's right half (behind no text), once it is
+  // `expected` or the wait is over: the screen follows the painting a little later.
+  static COLORREF Pixel(int id, COLORREF expected) {
     HWND label = GetDlgItem(FloatWindowHandle(), id);
     RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    PumpFor(50);
     RECT rect{};
     GetWindowRect(label, &rect);
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, rect.right - 3, (rect.top + rect.bottom) / 2);
-    ReleaseDC(nullptr, screen);
+    COLORREF colour = CLR_INVALID;
+    PumpUntil([&] {
+      HDC screen = GetDC(nullptr);
+      colour = GetPixel(screen, rect.right - 3, (rect.top + rect.bottom) / 2);
+      ReleaseDC(nullptr, screen);
+      return colour == expected;
+    });
     return colour;
   }
 };
@@ -151,7 +155,7 @@ TEST_F(FloatWindowTest, AMovedWindowReopensWhereItWasUnlessAtTwoOrLess) {
 TEST_F(FloatWindowTest, LabelsTakeTheTextAndColoursOfEachProbe) {
   OpenFloatWindow();
   ASSERT_TRUE(FloatWindowExists());
-  EXPECT_EQ(Pixel(kIdFloatLabelWg), kFloatBackground);
+  EXPECT_EQ(Pixel(kIdFloatLabelWg, kFloatBackground), kFloatBackground);
   struct Case {
     ProbeTarget target;
     const char* text;
@@ -171,7 +175,7 @@ TEST_F(FloatWindowTest, LabelsTakeTheTextAndColoursOfEachProbe) {
     EXPECT_EQ(Label(id), c.text);
     EXPECT_EQ(FloatLabelLookNow(c.target).background, c.background) << c.text;
     EXPECT_EQ(FloatLabelLookNow(c.target).text, LookOf(c.colour).text) << c.text;
-    EXPECT_EQ(Pixel(id), c.background) << c.text;
+    EXPECT_EQ(Pixel(id, c.background), c.background) << c.text;
   }
 }
 

@@ -68,6 +68,27 @@ TEST_F(LogBoxTest, CountFollowsTheStoreOnFlushAndTextIsTheWholeLog) {
   EXPECT_EQ(WindowText(), "");
 }
 
+// Like the edit box it stands in for: the vertical scroll bar shows from the start, disabled
+// while the lines fit, enabled once they overflow.
+TEST_F(LogBoxTest, ShowsItsScrollBarDisabledUntilTheLinesOverflow) {
+  auto state = [&] {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    EXPECT_TRUE(GetScrollBarInfo(box_.hwnd(), OBJID_VSCROLL, &info));
+    return info.rgstate[0];
+  };
+  ShowWindow(parent_, SW_SHOWNA);
+  EXPECT_EQ(state() & STATE_SYSTEM_INVISIBLE, 0u);
+  EXPECT_NE(state() & STATE_SYSTEM_UNAVAILABLE, 0u);
+  box_.Append("start");
+  box_.Flush();
+  EXPECT_EQ(state() & STATE_SYSTEM_INVISIBLE, 0u);
+  EXPECT_NE(state() & STATE_SYSTEM_UNAVAILABLE, 0u);
+  for (int i = 0; i < 100; ++i) box_.Append("\r\nline " + std::to_string(i));
+  box_.Flush();
+  EXPECT_EQ(state() & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE), 0u);
+}
+
 TEST_F(LogBoxTest, FollowsTheEndOfALongLog) {
   box_.Append("start");
   for (int i = 0; i < 5000; ++i) box_.Append("\r\nline " + std::to_string(i));

@@ -9,7 +9,7 @@
 namespace qv::app::test {
 
 template <class Check>
-bool PumpUntil(Check check, int limitMs = 5000) {
+bool PumpUntil(Check check, int limitMs = 30000) {  // only a failing check waits long
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   for (;;) {
     MSG message;

@@ -59,7 +59,7 @@ class ProbeGate {
   }
   bool WaitArrived() {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return arrived_; });
+    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return arrived_; });
   }
   void Open() {
     std::lock_guard lock(mutex_);

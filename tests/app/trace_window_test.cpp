@@ -37,10 +37,10 @@ EchoReply Answer(uint32_t from, uint32_t status, uint32_t rttMs) {
   return reply;
 }
 
-// Runs this thread's messages until `done` holds or 15 s passed (only a failing test waits).
+// Runs this thread's messages until `done` holds or 30 s passed (only a failing test waits).
 template <class Done>
 bool PumpUntil(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;

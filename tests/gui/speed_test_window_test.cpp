@@ -8,6 +8,7 @@
 
 #include "app/speed_ids.h"
 #include "gui_test.h"
+#include "harness/screen_check.h"
 
 namespace qv::gui {
 namespace {
@@ -233,6 +234,7 @@ TEST(SpeedTest, YesRunsTheTestAndShowsTheFigures) {
   ASSERT_TRUE(app.main());
   HWND box = AskQuestion(app);
   ASSERT_TRUE(box);
+  EXPECT_TRUE(ShowsOnScreen(box, "question"));
   EXPECT_TRUE(app.Answer(box, IDYES));
 
   const TestRunSeen seen = WatchTestRun(app, dir);
@@ -271,6 +273,7 @@ TEST(SpeedTest, YesRunsTheTestAndShowsTheFigures) {
     EXPECT_EQ(TextOf(GetDlgItem(result, id + kSpeedLabelOffset)), texts.first) << id;
     EXPECT_EQ(TextOf(GetDlgItem(result, id)), texts.second) << id;
   }
+  EXPECT_TRUE(ShowsOnScreen(result, "result"));
 
   PostMessageA(result, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(result); }));

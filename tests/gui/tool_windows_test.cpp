@@ -2,6 +2,7 @@
 // main window's buttons: the floating window's place (default, remembered across closing and
 // across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
 // replies, the toggle and the stop closing it; the help text and its modality.
+#include "harness/screen_check.h"
 #include "harness/tool_windows.h"
 
 #include <algorithm>
@@ -123,6 +124,19 @@ void Mouse(DWORD flags) {
   SendInput(1, &input, sizeof input);
 }
 
+// Whether the thread of `window` runs the move loop of a drag.
+bool Dragging(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+         (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+bool CursorAt(POINT point) {
+  POINT at{};
+  return GetCursorPos(&at) && at.x == point.x && at.y == point.y;
+}
+
 // A press on a label, a move with the button held and the release: the window follows the
 // mouse as if its caption had been grabbed, and the next opening remembers the place.
 TEST(FloatWindow, APressOnALabelDragsTheWindow) {
@@ -139,15 +153,17 @@ TEST(FloatWindow, APressOnALabelDragsTheWindow) {
   GetWindowRect(GetDlgItem(window, kIdFloatLabelWw), &label);
   POINT press{label.left + 10, (label.top + label.bottom) / 2};
   SetCursorPos(press.x, press.y);
-  Sleep(100);
+  ASSERT_TRUE(WaitFor([&] { return CursorAt(press); }));
   Mouse(MOUSEEVENTF_LEFTDOWN);
+  // The move loop takes the cursor's place when it begins: the moves come after that. Each
+  // move's message carries its own place, so they need not wait for one another.
+  ASSERT_TRUE(WaitFor([&] { return Dragging(window); })) << "the press started no drag";
   for (int step = 1; step <= 10; ++step) {
-    Sleep(30);
     SetCursorPos(press.x - 150 * step, press.y + 40 * step);
     Mouse(MOUSEEVENTF_MOVE);
   }
-  Sleep(100);
   Mouse(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitFor([&] { return !Dragging(window); })) << "the release ended no drag";
   EXPECT_TRUE(WaitFor([&] { return TopLeft(window).x == 1800 - 1500 && TopLeft(window).y == 401; }))
       << TopLeft(window).x << "," << TopLeft(window).y;
   POINT place = Reopen(app);
@@ -226,6 +242,7 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   EXPECT_EQ(GetPixel(screen, (labelRect.left + labelRect.right) / 2, labelRect.bottom - 3),
             RGB(255, 255, 255));
   ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(ShowsOnScreen(help, "help"));
 
   PostMessageW(help, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(help); }));

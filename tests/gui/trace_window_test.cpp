@@ -5,6 +5,7 @@
 // during a trace need a trace that lasts: tests/app/trace_window_test.cpp scripts one.
 #include "app/trace_window_ids.h"
 #include "gui_test.h"
+#include "harness/screen_check.h"
 #include "harness/tool_windows.h"
 
 namespace qv::gui {
@@ -73,6 +74,7 @@ TEST(TraceWindowGui, StoredDataSizeIsClampedWhenTheWindowOpens) {
     EXPECT_EQ(lines[0].substr(0, kLoopbackLineStart.size()), kLoopbackLineStart);
     EXPECT_TRUE(trace.Enabled(kIdTraceBtnStart));
     EXPECT_TRUE(trace.Enabled(kIdTraceBtnCopy));
+    EXPECT_TRUE(ShowsOnScreen(trace.window, "size-" + stored));
     EXPECT_EQ(app.Close(), 0u);
   }
 }

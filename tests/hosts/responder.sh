@@ -25,7 +25,8 @@ stop() {
   local pid i
   pid=$(cat "$pidfile")
   kill "$pid" 2>/dev/null || true
-  for i in $(seq 200); do running "$pid" || break; sleep 0.01; done
+  # Generous on a loaded machine; the next responder binds the same socket.
+  for i in $(seq 1000); do running "$pid" || break; sleep 0.01; done
   rm -f "$pidfile"
 }
 
@@ -38,7 +39,7 @@ out=$QV_LAB_DIR/responder.out
 ip netns exec "$QV_LAB_RSP" "$QV_LAB_RESPONDER" "$script" \
   >"$out" 2>>"$QV_LAB_DIR/responder.log" </dev/null &
 echo $! >"$pidfile"
-for i in $(seq 500); do
+for i in $(seq 3000); do  # up to 30 s on a loaded machine
   grep -q '^ready$' "$out" && exit 0
   running "$(cat "$pidfile")" || break
   sleep 0.01

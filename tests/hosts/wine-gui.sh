@@ -42,7 +42,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$QV_LAB_DIR/xvfb.display" \
     >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 500); do [ -s "$QV_LAB_DIR/xvfb.display" ] && break; sleep 0.02; done
+  for _ in $(seq 1500); do [ -s "$QV_LAB_DIR/xvfb.display" ] && break; sleep 0.02; done
   DISPLAY=:$(head -n1 "$QV_LAB_DIR/xvfb.display")
   export DISPLAY
   xdpyinfo >/dev/null 2>&1 || { echo "wine-gui.sh: no X display" >&2; exit 1; }

@@ -33,10 +33,11 @@ while True:
     open(sys.argv[1], "a").write("query\n")
 ' "$work/queries" >"$work/server.out" &
 server=$!
-for _ in $(seq 50); do grep -q ready "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ready "$work/server.out" 2>/dev/null && break; sleep 0.1; done
 
-# A lookup that the stop does not end waits 30 s: the time-out only guards against a hang.
-result=$(timeout 25 "$RUN_WINE" "$PREFIX" "$EXE" silent.lab.test </dev/null 2>/dev/null | tr -d '\r')
+# A lookup that the stop does not end waits 30 s and then fails, which is not "cancelled": the
+# time-out only guards against a hang, and is generous for a Wine start on a loaded machine.
+result=$(timeout 120 "$RUN_WINE" "$PREFIX" "$EXE" silent.lab.test </dev/null 2>/dev/null | tr -d '\r')
 queries=$(grep -c query "$work/queries" 2>/dev/null || echo 0)
-echo "lookup: ${result:-<no end within 25 s>}, queries seen by the silent server: $queries"
+echo "lookup: ${result:-<no end within 120 s>}, queries seen by the silent server: $queries"
 [ "$result" = cancelled ] && [ "$queries" -gt 0 ]

@@ -9,7 +9,7 @@
 
 namespace qv::gui {
 
-inline constexpr int kDefaultWaitMs = 15000;  // only a failing check waits this long
+inline constexpr int kDefaultWaitMs = 30000;  // only a failing check waits this long
 
 // Calls `check` until its result is truthy or `limitMs` have passed; returns the last result.
 template <class Check>

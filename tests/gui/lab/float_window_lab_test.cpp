@@ -3,6 +3,7 @@
 // out; the outer target is the scripted responder, whose delay walks through the latency
 // classes. A reply may come later than scripted on a loaded machine, so each label is checked
 // against the latency it shows: colours of that latency's class, and never below the script.
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
@@ -32,15 +33,25 @@ Look LookOf(int latencyMs) {
   return {kWhite, RGB(255, 0, 0)};
 }
 
-// Pixels of the label in this colour; the label's last columns lie outside the window.
-int PixelsOf(HWND label, COLORREF colour) {
+int Distance(COLORREF a, COLORREF b) {
+  const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b),
+            b2 = GetBValue(a) - GetBValue(b);
+  return static_cast<int>(std::sqrt(double(r * r + g * g + b2 * b2)));
+}
+
+// Pixels of the label drawn in the text colour: nearer to it than half the way from the
+// background. Glyphs are smoothed to the background at their edges, how much depends on the
+// machine's fonts and settings, so an exact colour match would count only a stem's core.
+// The label's last columns lie outside the window.
+int TextPixels(HWND label, Look look) {
   RECT rect{};
   GetWindowRect(label, &rect);
   const int width = rect.right - rect.left;
+  const int halfway = Distance(look.text, look.background) / 2;
   const std::vector<COLORREF> pixels = ScreenPixels(label);
   int count = 0;
   for (size_t i = 0; i < pixels.size(); ++i)
-    count += int(i % width) < width - 2 && pixels[i] == colour;
+    count += int(i % width) < width - 2 && Distance(pixels[i], look.text) < halfway;
   return count;
 }
 
@@ -65,9 +76,9 @@ int ShownLatency(const std::string& text, const std::string& prefix) {
         const int latency = ShownLatency(text, prefix);
         const Look look = LookOf(latency);
         const COLORREF background = LabelBackground(label);
-        const int textPixels = PixelsOf(label, look.text);
+        const int textPixels = TextPixels(label, look);
         char colours[96];
-        snprintf(colours, sizeof colours, " on rgb(%d,%d,%d), %d pixels in rgb(%d,%d,%d)",
+        snprintf(colours, sizeof colours, " on rgb(%d,%d,%d), %d pixels near rgb(%d,%d,%d)",
                  GetRValue(background), GetGValue(background), GetBValue(background), textPixels,
                  GetRValue(look.text), GetGValue(look.text), GetBValue(look.text));
         seen = "\"" + text + "\"" + colours;
