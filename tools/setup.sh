@@ -1,13 +1,17 @@
 #!/bin/sh
 # Installs what the builds and tests need on Debian 12, only when something is missing.
-# Wine draws Chinese texts with a CJK font (fonts-wqy-microhei) and its caption buttons with
-# its own fonts (fonts-wine); screenshots use imagemagick and xdotool.
+# Fonts: the window tests read texts back from the screen, so every font they rely on is
+# installed here: Wine draws the program's texts (face 宋体, GB2312 charset, which no Linux
+# font carries by name) with the CJK font it finds, fonts-wqy-microhei; its caption buttons,
+# message boxes and dialog texts with its own fonts (fonts-wine, copied into each prefix by
+# tools/wine-run.sh); fontconfig's default Latin font is fonts-dejavu-core.
+# Screenshots use imagemagick and xdotool.
 # ccache keeps compiled objects outside the clone (~/.cache/ccache), so a fresh clone builds
 # from the cache.
 # Safe to run again and again; `make` calls it before every build.
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
-locales iproute2 util-linux fonts-wqy-microhei fonts-wine imagemagick xdotool x11-utils iputils-ping
+locales iproute2 util-linux fonts-wqy-microhei fonts-wine fonts-dejavu-core imagemagick xdotool x11-utils iputils-ping
 pkgconf libcpp-httplib-dev python3 python3-prometheus-client jq ccache"
 missing=""
 for p in $packages; do

@@ -107,6 +107,18 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       CreateControls(*self);
       return 0;
+    case WM_CTLCOLORSTATIC: {
+      // A "无数据" label lies on its empty list box: drawn in the list's colours, not as a
+      // grey patch on it.
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (id >= kIdRecordEmpty0 && id < Id(kIdRecordEmpty0, kRecordRows.size())) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    }
     case kMsgRecordRows:
       if (self->channel) {
         for (const RecordRow& row : self->channel->Take()) ApplyRow(*self, row);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kLabelLimitMs = 30000;  // a time-out shows after the probe's 5 s wait
 constexpr int kFailure = -1;
+constexpr int kLeastTextPixels = 8;  // a few characters' strokes at the least
 
 struct Look {
   COLORREF text, background;
@@ -39,19 +40,29 @@ int Distance(COLORREF a, COLORREF b) {
   return static_cast<int>(std::sqrt(double(r * r + g * g + b2 * b2)));
 }
 
-// Pixels of the label drawn in the text colour: nearer to it than half the way from the
-// background. Glyphs are smoothed to the background at their edges, how much depends on the
-// machine's fonts and settings, so an exact colour match would count only a stem's core.
-// The label's last columns lie outside the window.
-int TextPixels(HWND label, Look look) {
+struct TextPixelCount {
+  int nearText = 0;  // nearer to the text colour than half the way from the background
+  int exactText = 0; // exactly the text colour (shown for comparison only)
+};
+
+// Pixels of the label drawn in the text colour. Glyphs are smoothed into the background at
+// their edges, how much depends on the machine's fonts and their settings (anti-aliasing,
+// sub-pixel order, hinting), so only the cores of the strokes keep the exact colour: a few
+// pixels on one machine, dozens on another. A pixel nearer to the text colour than half the
+// way from the background is text on every machine. The label's last columns lie outside
+// the window.
+TextPixelCount TextPixels(HWND label, Look look) {
   RECT rect{};
   GetWindowRect(label, &rect);
   const int width = rect.right - rect.left;
   const int halfway = Distance(look.text, look.background) / 2;
   const std::vector<COLORREF> pixels = ScreenPixels(label);
-  int count = 0;
-  for (size_t i = 0; i < pixels.size(); ++i)
-    count += int(i % width) < width - 2 && Distance(pixels[i], look.text) < halfway;
+  TextPixelCount count;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (int(i % width) >= width - 2) continue;
+    count.nearText += Distance(pixels[i], look.text) < halfway;
+    count.exactText += pixels[i] == look.text;
+  }
   return count;
 }
 
@@ -76,14 +87,17 @@ int ShownLatency(const std::string& text, const std::string& prefix) {
         const int latency = ShownLatency(text, prefix);
         const Look look = LookOf(latency);
         const COLORREF background = LabelBackground(label);
-        const int textPixels = TextPixels(label, look);
-        char colours[96];
-        snprintf(colours, sizeof colours, " on rgb(%d,%d,%d), %d pixels near rgb(%d,%d,%d)",
-                 GetRValue(background), GetGValue(background), GetBValue(background), textPixels,
-                 GetRValue(look.text), GetGValue(look.text), GetBValue(look.text));
+        const TextPixelCount textPixels = TextPixels(label, look);
+        char colours[128];
+        snprintf(colours, sizeof colours,
+                 " on rgb(%d,%d,%d), %d pixels near rgb(%d,%d,%d) (%d exactly)",
+                 GetRValue(background), GetGValue(background), GetBValue(background),
+                 textPixels.nearText, GetRValue(look.text), GetGValue(look.text),
+                 GetBValue(look.text), textPixels.exactText);
         seen = "\"" + text + "\"" + colours;
         const bool expected = leastMs == kFailure ? latency == kFailure : latency >= leastMs;
-        return expected && background == look.background && textPixels >= 8 &&
+        return expected && background == look.background &&
+               textPixels.nearText >= kLeastTextPixels &&
                TextOf(label) == text;
       },
       kLabelLimitMs);
