@@ -4,8 +4,13 @@
 set -u
 top=${1:-.}
 bad=0
+pattern="\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)+'"
 for f in $(find "$top/src" "$top/tests" -name '*.cpp' -o -name '*.h' | sort); do
-  grep -noP "\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)+'" "$f" | grep -P '[^\x00-\x7F]' |
+  # One conversion for the whole file's literals; only a file that fails is looked at literal
+  # by literal, to name them.
+  grep -oP "$pattern" "$f" | grep -P '[^\x00-\x7F]' | iconv -f UTF-8 -t GBK >/dev/null 2>&1 &&
+    continue
+  grep -noP "$pattern" "$f" | grep -P '[^\x00-\x7F]' |
   while IFS= read -r hit; do
     literal=${hit#*:}
     if ! printf '%s' "$literal" | iconv -f UTF-8 -t GBK >/dev/null 2>&1; then
