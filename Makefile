@@ -28,7 +28,8 @@ run: windows
 demo: native
 	@./tools/demo.sh
 
-test: native windows asan tsan
+# The sanitizer presets are built by run-tests.sh, beside the Windows suite.
+test: native windows
 	@./tools/run-tests.sh
 
 bench: native windows
