@@ -58,7 +58,10 @@ TEST(TraceWindowLab, ClosingMidTraceEndsItWithoutALineOrNotice) {
 
   PostMessageW(trace.window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(trace.window); }));
-  Sleep(500);  // a request sent just before the close reaches the responder's log
+  // A request sent around the close reaches the responder's log late on a loaded machine:
+  // the count is taken after one quiet time, and a trace that went on probing would send
+  // another request within the next.
+  EXPECT_EQ(app.WaitForMessageBox(kQuietMs), nullptr) << "a notice: " << app.Describe();
   const int requests = lab::ResponderRequests();
   EXPECT_EQ(app.WaitForMessageBox(kQuietMs), nullptr) << "a notice: " << app.Describe();
   EXPECT_EQ(lab::ResponderRequests(), requests) << "the trace went on probing";
