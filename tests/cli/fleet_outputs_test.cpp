@@ -131,10 +131,14 @@ quorvane_rtt_seconds_count{target="outer"} 0
 quorvane_average_rtt_seconds{target="gateway"} 0.16
 quorvane_average_rtt_seconds{target="outer"} 0
 # HELP quorvane_rtt_quantile_seconds Median, 95th and 99th percentile of the replies (within 1/64 of the exact value).
-# TYPE quorvane_rtt_quantile_seconds gauge
+# TYPE quorvane_rtt_quantile_seconds summary
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.5"} 0.02
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.95"} 0.3
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.99"} 0.3
+quorvane_rtt_quantile_seconds_sum{target="gateway"} 0.32
+quorvane_rtt_quantile_seconds_count{target="gateway"} 2
+quorvane_rtt_quantile_seconds_sum{target="outer"} 0
+quorvane_rtt_quantile_seconds_count{target="outer"} 0
 # HELP quorvane_rtt_max_seconds The slowest reply.
 # TYPE quorvane_rtt_max_seconds gauge
 quorvane_rtt_max_seconds{target="gateway"} 0.3
