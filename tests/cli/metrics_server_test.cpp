@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +86,16 @@ class MetricsServerTest : public testing::Test {
   std::unique_ptr<MetricsServer> server_;
 };
 
+// Raises the soft limit on open files to `count` if it is lower; false when it cannot.
+bool AllowDescriptors(rlim_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < count) return false;
+  limit.rlim_cur = count;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 bool IsMetricsAnswer(const std::string& answer) {
   return answer.starts_with("HTTP/1.1 200 OK\r\n") &&
          answer.find("\r\n\r\n# HELP quorvane_target_info") != std::string::npos;
@@ -93,8 +104,11 @@ bool IsMetricsAnswer(const std::string& answer) {
 // More idle connections than the server keeps, and one that sends its request bit by bit:
 // each scrape is answered all the same (the oldest idle connections make room).
 TEST_F(MetricsServerTest, ScrapesAreAnsweredWhileManyConnectionsSitIdleOrSendSlowly) {
+  const size_t idleCount = kMaxMetricsConnections + 44;
+  // Both ends of every connection live in this process.
+  if (!AllowDescriptors(2 * idleCount + 64)) GTEST_SKIP() << "too few descriptors (ulimit -n)";
   std::vector<std::unique_ptr<Client>> idle;
-  for (size_t i = 0; i < kMaxMetricsConnections + 44; ++i) {
+  for (size_t i = 0; i < idleCount; ++i) {
     idle.push_back(std::make_unique<Client>(port()));
     ASSERT_TRUE(idle.back()->connected());
   }
