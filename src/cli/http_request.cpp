@@ -72,9 +72,8 @@ bool HasToken(std::string_view list, std::string_view token) {
   return false;
 }
 
-std::string Answer(std::string_view status, std::string_view contentType,
-                   const std::string& body, bool withBody, bool closeAfter,
-                   std::string_view extraHeaders = {}) {
+std::string Answer(std::string_view status, std::string_view contentType, const std::string& body,
+                   bool withBody, bool closeAfter, std::string_view extraHeaders = {}) {
   std::string out = "HTTP/1.1 " + std::string(status) + "\r\n";
   out += "Content-Type: " + std::string(contentType) + "\r\n";
   out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -120,12 +119,11 @@ RequestHead ReadRequestHead(std::string_view received) {
   return head;
 }
 
-HttpAnswer AnswerRequest(const RequestHead& head,
-                         const std::function<std::string()>& metricsText) {
+HttpAnswer AnswerRequest(const RequestHead& head, const std::function<std::string()>& metricsText) {
   constexpr std::string_view kPlain = "text/plain; charset=utf-8";
   if (head.state == RequestHeadState::TooLarge) {
-    return {Answer("431 Request Header Fields Too Large", kPlain, "request head too large\n",
-                   true, true),
+    return {Answer("431 Request Header Fields Too Large", kPlain, "request head too large\n", true,
+                   true),
             true};
   }
   if (head.state != RequestHeadState::Complete) {
@@ -140,12 +138,10 @@ HttpAnswer AnswerRequest(const RequestHead& head,
             closeAfter};
   }
   if (head.path != "/metrics") {
-    return {Answer("404 Not Found", kPlain, "the metrics are at /metrics\n", withBody,
-                   closeAfter),
+    return {Answer("404 Not Found", kPlain, "the metrics are at /metrics\n", withBody, closeAfter),
             closeAfter};
   }
-  return {Answer("200 OK", kMetricsContentType, metricsText(), withBody, closeAfter),
-          closeAfter};
+  return {Answer("200 OK", kMetricsContentType, metricsText(), withBody, closeAfter), closeAfter};
 }
 
 }  // namespace qv::cli

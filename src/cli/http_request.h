@@ -15,9 +15,9 @@ enum class RequestHeadState { Incomplete, Complete, Malformed, TooLarge };
 
 struct RequestHead {
   RequestHeadState state = RequestHeadState::Incomplete;
-  size_t length = 0;   // bytes of the head, its blank line included (when Complete)
-  std::string method;  // as sent; methods are case-sensitive
-  std::string path;    // the target without its query
+  size_t length = 0;       // bytes of the head, its blank line included (when Complete)
+  std::string method;      // as sent; methods are case-sensitive
+  std::string path;        // the target without its query
   bool keepAlive = false;  // HTTP/1.1 without "Connection: close"
   bool hasBody = false;    // a Content-Length above 0 or a Transfer-Encoding
 };

@@ -10,8 +10,8 @@
 
 namespace qv::cli {
 
-MetricsConnections::MetricsConnections(std::function<std::string()> metricsText,
-                                       size_t maxCount, std::chrono::milliseconds requestTime,
+MetricsConnections::MetricsConnections(std::function<std::string()> metricsText, size_t maxCount,
+                                       std::chrono::milliseconds requestTime,
                                        std::chrono::milliseconds answerTime)
     : metricsText_(std::move(metricsText)),
       maxCount_(std::max<size_t>(maxCount, 1)),
@@ -73,8 +73,7 @@ int MetricsConnections::MsUntilNextDeadline(Clock::time_point now) const {
   Clock::time_point next = Clock::time_point::max();
   for (const Connection& c : connections_) next = std::min(next, c.deadline);
   if (next <= now) return 0;
-  return static_cast<int>(
-      std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
 }
 
 // Reads what has come, up to the longest head a request may have.
@@ -116,8 +115,8 @@ void MetricsConnections::TakeRequest(Connection& c, Clock::time_point now) {
 // as pipelining clients send) is answered in turn.
 void MetricsConnections::Send(Connection& c, Clock::time_point now) {
   while (!c.done && !c.answer.empty()) {
-    const ssize_t n =
-        send(c.socket, c.answer.data() + c.sent, c.answer.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = send(c.socket, c.answer.data() + c.sent, c.answer.size() - c.sent,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) c.done = true;

@@ -103,9 +103,9 @@ std::string MetricsServer::Start(const ListenAddress& address) {
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   if (getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
-    port_ = ntohs(bound.ss_family == AF_INET6
-                      ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
-                      : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    port_ =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
   }
   const StopSignalsBlockedHere blocked;  // the thread is born with them blocked
   thread_ = std::thread([this] { Serve(); });
@@ -114,8 +114,7 @@ std::string MetricsServer::Start(const ListenAddress& address) {
 
 void MetricsServer::Serve() {
   MetricsConnections connections([this] { return MetricsText(book_.Snapshot()); },
-                                 kMaxMetricsConnections,
-                                 std::chrono::milliseconds(kRequestTimeMs),
+                                 kMaxMetricsConnections, std::chrono::milliseconds(kRequestTimeMs),
                                  std::chrono::milliseconds(kAnswerTimeMs));
   std::vector<pollfd> entries;
   Clock::time_point acceptPausedUntil{};

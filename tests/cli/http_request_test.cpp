@@ -24,8 +24,8 @@ TEST(ReadRequestHead, TableOfHeads) {
        false},
       {"POST /metrics HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", S::Complete, "POST", "/metrics",
        true, true},
-      {"POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", S::Complete, "POST", "/metrics",
-       true, false},
+      {"POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", S::Complete, "POST", "/metrics", true,
+       false},
       {"GET /metrics HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", S::Complete, "GET",
        "/metrics", true, true},
       {"GET /metrics HTTP/1.1\r\nHost: a\r\n", S::Incomplete, "", "", false, false},
@@ -33,8 +33,7 @@ TEST(ReadRequestHead, TableOfHeads) {
       {"GET /metrics\r\n\r\n", S::Malformed, "", "", false, false},
       {"GET /metrics HTTP/2.0\r\n\r\n", S::Malformed, "", "", false, false},
       {"GET  HTTP/1.1\r\n\r\n", S::Malformed, "", "", false, false},
-      {"GET /metrics HTTP/1.1\r\nno colon\r\n\r\n", S::Malformed, "GET", "/metrics", false,
-       false},
+      {"GET /metrics HTTP/1.1\r\nno colon\r\n\r\n", S::Malformed, "GET", "/metrics", false, false},
   };
   for (const Case& c : cases) {
     const RequestHead head = ReadRequestHead(c.received);

@@ -1,12 +1,11 @@
 #include "cli/metrics_server.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -162,8 +161,7 @@ TEST_F(MetricsServerTest, EndsAtOnceWithClientsConnected) {
 // second server: the port is refused with a reason.
 TEST_F(MetricsServerTest, APortThatAnotherSocketListensOnIsRefused) {
   MetricsServer second(book_);
-  EXPECT_NE(second.Start({"127.0.0.1", port()}).find("Address already in use"),
-            std::string::npos);
+  EXPECT_NE(second.Start({"127.0.0.1", port()}).find("Address already in use"), std::string::npos);
 
   const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
