@@ -17,6 +17,7 @@ Bounds are generous (seconds where a working server needs milliseconds): they te
 held up" from "held up", and hold on a busy machine.
 Usage: metrics_server_lab.py QUORVANE [CASE...] (CASE: scrapes, stop, signals, port_in_use,
 format; all when none is named)"""
+import atexit
 import http.client
 import os
 import signal
@@ -24,6 +25,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import shutil
 import threading
 import time
 
@@ -46,6 +48,7 @@ class Quorvane:
 
     def __init__(self, *options):
         self.dir = tempfile.mkdtemp()
+        atexit.register(shutil.rmtree, self.dir, True)
         self.proc = subprocess.Popen(
             [QUORVANE, "--dir", self.dir, "--json", "--log", "--gateway",
              os.environ["QV_LAB_GATEWAY"], "--outer", os.environ["QV_LAB_TARGET"], *options],
@@ -73,10 +76,14 @@ class Quorvane:
             return None, out.decode(), err.decode(), time.monotonic() - start
 
     def flow_lines(self):
+        """The gateway's flow lines so far; none before the file is there."""
         log = os.path.join(self.dir, "log")
-        (session,) = os.listdir(log)
-        with open(os.path.join(log, session, "IP", "1.流水记录.txt"), "rb") as f:
-            return f.read().decode("gbk").split("\r\n")[:-1]
+        try:
+            (session,) = os.listdir(log)
+            with open(os.path.join(log, session, "IP", "1.流水记录.txt"), "rb") as f:
+                return f.read().decode("gbk").split("\r\n")[:-1]
+        except (FileNotFoundError, ValueError):
+            return []
 
 
 def scrape(port, half_close=False):
@@ -211,8 +218,7 @@ def case_signals():
                          os.path.join(work, "q.prom"))
             deadline = time.monotonic() + 20
             while time.monotonic() < deadline and q.proc.poll() is None:
-                if os.path.isdir(os.path.join(q.dir, "log")) and any(
-                        "ms" in l for l in q.flow_lines()[1:]):
+                if any("ms" in l for l in q.flow_lines()[1:]):
                     break
                 time.sleep(0.05)
             unblocked = stop_signals_blocked(q.proc.pid)
