@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what the builds and tests need on Debian 12, only when something is missing.
 # Wine draws Chinese texts with a CJK font (fonts-wqy-microhei) and its caption buttons with
-# its own fonts (fonts-wine); screenshots use imagemagick and xdotool.
+# its own fonts (fonts-wine); screenshots use imagemagick and xdotool; the session report is
+# checked in a headless chromium.
 # ccache keeps compiled objects outside the clone (~/.cache/ccache), so a fresh clone builds
 # from the cache.
 # The deployment's tests and `make package` use promtool (prometheus), systemd-analyze
@@ -10,7 +11,7 @@
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
 locales iproute2 util-linux fonts-wqy-microhei fonts-wine imagemagick xdotool x11-utils iputils-ping
-python3 python3-prometheus-client jq ccache prometheus systemd lintian dpkg-dev"
+python3 python3-prometheus-client jq ccache prometheus systemd lintian dpkg-dev chromium"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
