@@ -5,13 +5,14 @@
 # `make test`  builds everything and runs every test: native, Windows under Wine, sanitizers
 # `make bench` builds and prints the speed figures beside their references
 # `make screenshots` saves screenshots of quorvane.exe (idle, in a loopback session)
+# `make package` builds the Debian package of the terminal edition and checks it with lintian
 # Each target first installs what is missing (Debian 12, as root), so a fresh machine needs
 # nothing else.
 SHELL := /bin/bash
 CMAKE_CONFIGURE = cmake --preset $(1) >/dev/null
 CMAKE_BUILD = cmake --build --preset $(1)
 
-.PHONY: all setup native windows asan tsan run demo test bench screenshots clean
+.PHONY: all setup native windows asan tsan run demo test bench screenshots package clean
 
 all: native windows
 
@@ -37,6 +38,9 @@ bench: native windows
 
 screenshots: windows
 	@./tools/screenshots.sh
+
+package: setup
+	@./tools/package.sh
 
 clean:
 	@[ ! -d build/windows/wineprefix ] || ./tools/wine-run.sh build/windows/wineprefix --stop

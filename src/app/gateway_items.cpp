@@ -1,6 +1,6 @@
 #include "app/gateway_items.h"
 
-#include "core/gateway_candidates.h"
+#include "net/gateway_candidates.h"
 #include "platform/adapters.h"
 
 namespace qv::app {

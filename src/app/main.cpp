@@ -34,11 +34,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
-  int code = 0;
+  int code = 1;  // a main window that cannot be made ends the process as a failure
   {
     // The settings live beside the program; nothing is created until the first write.
     qv::app::MainWindow window(qv::JoinPath(qv::ProgramDirectory(), qv::kSettingsFileName));
-    if (window.Create(instance, show)) RunMessageLoop(window.hwnd());
+    if (window.Create(instance, show)) code = RunMessageLoop(window.hwnd());
   }
   // A cancelled echo still pending at exit can stop the system's ICMP service.
   qv::WaitForAbandonedEchoes();

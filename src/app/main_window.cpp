@@ -4,6 +4,7 @@
 
 #include "app/control_ids.h"
 #include "app/owned_window_proc.h"
+#include "app/report_menu.h"
 #include "app/resource_ids.h"
 #include "app/win_text.h"
 
@@ -88,6 +89,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kReportSystemCommand) {
+        OnReportCommand();
+        return 0;
+      }
+      break;
     case WM_ENDSESSION:
       // Windows is ending: the session's stop lines and files must still be written.
       if (wParam && session_->IsRunning() && !stopping_) StopSession();

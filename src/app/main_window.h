@@ -75,6 +75,7 @@ class MainWindow final : public SessionView {
   void OnClose();
   void OnDestroy();
   void OnTimer(UINT_PTR id);
+  void OnReportCommand();  // "生成报告…" in the system menu
 
   HWND Item(int id) const { return GetDlgItem(window_, id); }
   HWND PanelItem(ProbeTarget target, int offset) const;

@@ -8,6 +8,7 @@
 #include "app/gateway_items.h"
 #include "app/integer_entry.h"
 #include "app/main_window.h"
+#include "app/report_menu.h"
 #include "app/win_text.h"
 
 namespace qv::app {
@@ -68,6 +69,7 @@ void MainWindow::OnCreate() {
   FillLists();
   LoadSettings();
   SetTimer(window_, kIdTimerLogBoxes, kLogFlushMs, nullptr);
+  AddReportMenuItem(window_);
 }
 
 void MainWindow::CreateFonts() {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/update_queue.h"
-#include "core/interruptible_wait.h"
+#include "platform/stop_signal.h"
 #include "net/trace_route.h"
 
 namespace qv::app {

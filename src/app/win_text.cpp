@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/win32/wide.h"
+#include "platform/wide_text.h"
 
 namespace qv::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/visible_text.h"
-#include "core/gateway_candidates.h"
+#include "net/gateway_candidates.h"
 #include "platform/text_encoding.h"
 
 namespace qv::cli {

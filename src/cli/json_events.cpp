@@ -1,6 +1,7 @@
 #include "cli/json_events.h"
 
 #include "cli/json_text.h"
+#include "cli/live_diagnosis.h"
 
 namespace qv::cli {
 namespace {
@@ -116,10 +117,12 @@ std::string FiguresJson(const TargetFigures& f) {
   return figures.Raw("episodes", episodes.Close()).Close();
 }
 
-std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures) {
+std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures,
+                          const SessionDiagnosis* diagnosis) {
   JsonObject line;
   line.Text("event", "stop").Text("time", time);
   for (ProbeTarget t : kProbeTargets) line.Raw(TargetKey(t), FiguresJson(figures[Index(t)]));
+  if (diagnosis != nullptr) line.Raw("diagnosis", DiagnosisJson(*diagnosis));
   return line.Close();
 }
 

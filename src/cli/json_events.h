@@ -2,6 +2,8 @@
 // episode opened and closed, and the stop with the final figures.
 #pragma once
 
+#include "core/diagnosis.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -28,7 +30,9 @@ std::string StartEventLine(const SessionStartInfo& info);
 std::vector<std::string> ProbeEventLines(const ProbeUpdate& update, uint64_t sequence);
 std::string EpisodeCloseLine(ProbeTarget target, const ClosedEpisode& closed, bool atStop);
 std::string FiguresJson(const TargetFigures& figures);
-std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures);
+// With a diagnosis, its figures under "diagnosis" (after the targets).
+std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures,
+                          const SessionDiagnosis* diagnosis = nullptr);
 
 // Turns probes into lines on the workers' threads and writes them on the front end's.
 class JsonView : public SessionView {

@@ -1,16 +1,40 @@
 #include "cli/json_session.h"
 
+#include <optional>
+
 #include "cli/json_events.h"
+#include "cli/json_text.h"
+#include "cli/session_report.h"
 #include "cli/stop_signals.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"
 
 namespace qv::cli {
+namespace {
+
+// {"event":"report","path":...} or {"event":"report","path":null,"error":...}
+std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOptions& options,
+                            const SessionSettings& settings) {
+  JsonObject line;
+  line.Text("event", "report");
+  if (logDirectory.empty()) {
+    return line.Raw("path", "null").Text("error", "没有日志目录，不能生成报告（需要 --log）").Close();
+  }
+  const ReportResult result = WriteReport(
+      logDirectory, "", options, {TrimText(settings.gatewayAddress), settings.outerAddress});
+  if (result.status == ReportStatus::Written) return line.Text("path", result.path).Close();
+  return line.Raw("path", "null").Text("error", result.message).Close();
+}
+
+}  // namespace
 
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
-                   FleetOutputs& outputs, std::FILE* out) {
+                   FleetOutputs& outputs, std::FILE* out, LiveDiagnosis* diagnosis,
+                   const DiagnosisOptions* report) {
   JsonView view(out);
-  ProbeFeed feed(view, outputs.Listeners());
+  std::vector<ProbeListener*> listeners = outputs.Listeners();
+  if (diagnosis != nullptr) listeners.push_back(diagnosis);
+  ProbeFeed feed(view, listeners);
   Session session(feed, services);
   {
     // Before the workers start, so that they inherit the blocked signals.
@@ -26,7 +50,10 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
   for (const StopClosedEpisode& stopped : outputs.Finish(session)) {
     view.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));
   }
-  view.Write(StopEventLine(FormatTime(), outputs.book().Snapshot()));
+  const std::optional<SessionDiagnosis> finished =
+      diagnosis != nullptr ? std::optional(diagnosis->Finish()) : std::nullopt;
+  view.Write(StopEventLine(FormatTime(), outputs.book().Snapshot(), finished ? &*finished : nullptr));
+  if (report != nullptr) view.Write(ReportEventLine(session.logDirectory(), *report, settings));
   return 0;
 }
 

@@ -1,31 +1,50 @@
-// --metrics-listen: GET /metrics over HTTP for a Prometheus server to scrape.
+// --metrics-listen: GET /metrics over HTTP/1.1 for Prometheus servers to scrape.
+//
+// One thread serves every connection with poll(), so no client can hold up another: a scrape
+// is answered as soon as its request has come, however many connections sit idle or send
+// slowly. What it may hold is bounded: kMaxMetricsConnections connections (a new one beyond
+// that closes the one idle longest), kMaxRequestHeadLength bytes of request each and one
+// answer each (the metrics text, a few KB); a connection that has not sent a whole request
+// within kRequestTimeMs, or not taken its answer within kAnswerTimeMs, is closed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "cli/fleet_options.h"
 #include "cli/target_figures.h"
+#include "platform/wake_event.h"
 
 namespace qv::cli {
+
+inline constexpr size_t kMaxMetricsConnections = 256;
+inline constexpr int kRequestTimeMs = 15000;
+inline constexpr int kAnswerTimeMs = 10000;
 
 class MetricsServer {
  public:
   explicit MetricsServer(FiguresBook& book);
-  ~MetricsServer();  // stops serving and ends the thread
+  ~MetricsServer();  // closes every connection and ends the thread at once
   MetricsServer(const MetricsServer&) = delete;
   MetricsServer& operator=(const MetricsServer&) = delete;
 
-  // Binds and starts serving on a thread of its own; an error text when it cannot bind.
+  // Binds and starts serving on a thread of its own; an error text when it cannot listen,
+  // a port that another socket holds included (the port is never shared).
+  // Port 0 takes any free port.
   std::string Start(const ListenAddress& address);
+  uint16_t port() const { return port_; }  // the port listened on, once started
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  std::thread thread_;
+  void Serve();
+
+  FiguresBook& book_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  WakeEvent stop_;
+  std::thread thread_;  // last: started once the rest is ready
 };
 
 }  // namespace qv::cli

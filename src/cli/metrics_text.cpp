@@ -68,7 +68,8 @@ void RttFamilies(Writer& w) {
            [&](ProbeTarget t, const TargetFigures& f) {
              w.Sample("quorvane_average_rtt_seconds", t, "", Seconds(f.average.mean));
            });
-  w.Family("quorvane_rtt_quantile_seconds", "gauge",
+  // A summary, as Prometheus expects quantiles: the "quantile" label belongs to that type.
+  w.Family("quorvane_rtt_quantile_seconds", "summary",
            "Median, 95th and 99th percentile of the replies (within 1/64 of the exact value).",
            [&](ProbeTarget t, const TargetFigures& f) {
              static constexpr std::pair<double, const char*> kQuantiles[] = {
@@ -79,6 +80,8 @@ void RttFamilies(Writer& w) {
                           "quantile=\"" + std::string(label) + "\"", Seconds(*ms));
                }
              }
+             w.Sample("quorvane_rtt_quantile_seconds_sum", t, "", Seconds(double(f.rtt.sumMs())));
+             w.Sample("quorvane_rtt_quantile_seconds_count", t, "", Count(f.rtt.replies()));
            });
   w.Family("quorvane_rtt_max_seconds", "gauge", "The slowest reply.",
            [&](ProbeTarget t, const TargetFigures& f) {

@@ -21,6 +21,7 @@ enum LongOnly {
   kIgnore,
   kSize,
   kPlain,
+  kReport,
   kJson,
   kMetricsListen,
   kMetricsFile
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"ignore", required_argument, nullptr, kIgnore},
     {"size", required_argument, nullptr, kSize},
     {"plain", no_argument, nullptr, kPlain},
+    {"report", no_argument, nullptr, kReport},
     {"json", no_argument, nullptr, kJson},
     {"metrics-listen", required_argument, nullptr, kMetricsListen},
     {"metrics-file", required_argument, nullptr, kMetricsFile},
@@ -133,6 +135,9 @@ std::string Apply(int code, const char* arg, Options& o) {
     case kPlain:
       o.plain = true;
       break;
+    case kReport:
+      o.report = true;
+      break;
     case kJson:
       o.fleet.json = true;
       break;
@@ -199,6 +204,8 @@ std::string UsageText() {
          "      --ignore N       calm replies (0-3) an episode ignores before it ends\n"
          "      --size BYTES     ICMP data size, 32-1024 (both targets)\n"
          "      --plain          one line per probe, also on a terminal\n"
+         "      --report         at the stop, write the session's report (HTML) beside its\n"
+         "                       log directory (see 'quorvane report --help')\n"
          "      --json           one JSON object per line instead: the start, every probe,\n"
          "                       every episode opened and closed, the stop with its figures\n"
          "      --metrics-listen [ADDR:]PORT\n"

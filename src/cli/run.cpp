@@ -10,7 +10,9 @@
 #include "cli/fleet_outputs.h"
 #include "cli/gateways_command.h"
 #include "cli/json_session.h"
+#include "cli/live_diagnosis.h"
 #include "cli/options.h"
+#include "cli/session_report.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_view.h"
@@ -77,6 +79,22 @@ bool ColourWanted() {
   return noColor == nullptr || *noColor == '\0';
 }
 
+// --report: the session's report at the stop, from its log directory.
+void WriteReportAtStop(const Session& session, const MainSettings& settings,
+                       const DiagnosisOptions& options) {
+  if (session.logDirectory().empty() || !settings.logging) {
+    std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8("没有日志目录，不能生成报告（需要 --log）").c_str());
+    return;
+  }
+  const ReportResult result = WriteReport(session.logDirectory(), "", options,
+                                          {settings.gatewayAddress, settings.outerAddress});
+  if (result.status == ReportStatus::Written) {
+    std::printf("report: %s\n", VisibleUtf8(GbkToUtf8(result.path)).c_str());
+  } else {
+    std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(GbkToUtf8(result.message)).c_str());
+  }
+}
+
 int RunSession(const Options& o, const MainSettings& settings) {
   const bool live = !o.plain && isatty(STDOUT_FILENO);
   const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
@@ -85,10 +103,19 @@ int RunSession(const Options& o, const MainSettings& settings) {
   SessionServices services;
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
-  if (o.fleet.json) return RunJsonSession(StartSettings(settings), services, outputs, stdout);
+  const DiagnosisOptions diagnosisOptions = SessionDiagnosisOptions(
+      {settings.Rules(ProbeTarget::Gateway).thresholdMs, settings.Rules(ProbeTarget::Outer).thresholdMs});
+  LiveDiagnosis diagnosis(diagnosisOptions);
+  if (o.fleet.json) {
+    const int code = RunJsonSession(StartSettings(settings), services, outputs, stdout, &diagnosis,
+                                    o.report ? &diagnosisOptions : nullptr);
+    return code;
+  }
   TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   view.ShowFigures(&outputs.book());
-  ProbeFeed feed(view, outputs.Listeners());
+  std::vector<ProbeListener*> listeners = outputs.Listeners();
+  listeners.push_back(&diagnosis);
+  ProbeFeed feed(view, listeners);
   Session session(feed, services);
   // A standard output that is gone (| head, a hung-up terminal) stops the session too.
   view.OnOutputLost([&session] { session.RequestStop(); });
@@ -105,12 +132,14 @@ int RunSession(const Options& o, const MainSettings& settings) {
   view.Finish();
   const FiguresSnapshot figures = outputs.book().Snapshot();
   const std::string report = FinalReportText(
-      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session, &figures);
+      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session, &figures) +
+      "\r\n" + DiagnosisReportText(diagnosis.Finish());
   std::fputs(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true).c_str(), stdout);
   if (!session.logDirectory().empty() && settings.logging) {
     std::printf("log: %s\n", VisibleUtf8(GbkToUtf8(session.logDirectory())).c_str());
   }
   if (view.loggingFailed()) std::fprintf(stderr, "quorvane: %s\n", kLoggingFailedWarning.data());
+  if (o.report) WriteReportAtStop(session, settings, diagnosisOptions);
   return 0;
 }
 

@@ -11,7 +11,7 @@
 
 #include "cli/stop_signals.h"
 #include "platform/fs.h"
-#include "platform/posix/child_process.h"
+#include "platform/child_process.h"
 #include "platform/text_encoding.h"
 #include "speed/speed_result.h"
 #include "speed/speed_runner.h"

@@ -2,25 +2,17 @@
 
 #include <pthread.h>
 
+#include "cli/signal_mask.h"
+
 namespace qv::cli {
-namespace {
-
-sigset_t StopSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, number);
-  return set;
-}
-
-}  // namespace
 
 StopSignals::StopSignals(std::function<void()> onSignal) {
   ::signal(SIGPIPE, SIG_IGN);
-  const sigset_t set = StopSet();
+  const sigset_t set = StopSignalSet();
   pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
   // Sleeps in sigwaitinfo until a signal comes; the destructor wakes it with one of its own.
   waiter_ = std::jthread([this, onSignal = std::move(onSignal)] {
-    const sigset_t wanted = StopSet();
+    const sigset_t wanted = StopSignalSet();
     while (true) {
       const int number = sigwaitinfo(&wanted, nullptr);
       if (done_.load()) return;

@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "cli/gateways_command.h"
+#include "cli/report_command.h"
 #include "cli/trace_command.h"
 #include "cli/speedtest_command.h"
 
@@ -12,6 +13,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"gateways", "list the gateway candidates of this machine's adapters", RunGatewaysCommand},
       {"trace", "trace the route to a host", RunTraceCommand},
       {"speedtest", "bandwidth test with the speedtest program in --dir", RunSpeedtestCommand},
+      {"report", "write a session's report (HTML) from its log directory", RunReportCommand},
   };
   return kSubcommands;
 }

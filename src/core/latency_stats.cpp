@@ -79,17 +79,4 @@ std::string FloatLabelText(ProbeTarget target, int32_t latencyMs) {
          (latencyMs == -1 ? std::string("超时") : IntText(latencyMs) + "ms");
 }
 
-std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight) {
-  const int32_t p = width - TextLength(text);
-  if (p <= 0) return std::string(text);
-  int32_t left = 0;
-  if (padLeft && padRight) {
-    left = p / 2;
-  } else if (padLeft) {
-    left = p;
-  }
-  const int32_t right = padRight ? p - left : 0;
-  return BlankText(left) + std::string(text) + BlankText(right);
-}
-
 }  // namespace qv

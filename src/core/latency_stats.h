@@ -56,6 +56,4 @@ std::string AverageCaption(ProbeTarget target, const LatencyStats& stats);
 // The floating window's label: "  IP:23ms", "外网:超时".
 std::string FloatLabelText(ProbeTarget target, int32_t latencyMs);
 
-std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight);
-
 }  // namespace qv

@@ -1,5 +1,5 @@
 // The probe worker: one target probed about once a second until the session stops.
-#include "core/interruptible_wait.h"
+#include "platform/stop_signal.h"
 #include "core/session.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"

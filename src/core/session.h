@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/episodes.h"
-#include "core/interruptible_wait.h"
+#include "platform/stop_signal.h"
 #include "core/latency_stats.h"
 #include "core/log_files.h"
 #include "core/probe.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/latency_stats.h"
+#include "util/text_ops.h"
 #include "util/conversions.h"
 
 namespace qv {

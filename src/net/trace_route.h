@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/interruptible_wait.h"
+#include "platform/stop_signal.h"
 #include "net/hop_row.h"
 #include "net/probe_hop.h"
 #include "net/resolve_host.h"

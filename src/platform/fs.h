@@ -71,6 +71,15 @@ inline FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 inline FileHandle::~FileHandle() { CloseFile(*this); }
 
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
+// Creates a file that does not exist yet (never one that does, never through a link), so a
+// new file cannot replace an old one; empty when the name is taken or cannot be made.
+FileHandle CreateNewFile(std::string_view path);
+
+// Reading forward in pieces, for files too large to read whole; others may write meanwhile.
+FileHandle OpenForReading(std::string_view path);
+// Up to `length` bytes into `buffer`: the count read, 0 at the end, -1 on an error.
+int64_t ReadSome(FileHandle& file, char* buffer, size_t length);
+
 std::string ReadWholeFile(std::string_view path);  // empty when it cannot be read
 
 }  // namespace qv

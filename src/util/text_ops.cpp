@@ -155,4 +155,17 @@ std::string Concat(std::initializer_list<std::string_view> texts) {
   return out;
 }
 
+std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight) {
+  const int32_t p = width - TextLength(text);
+  if (p <= 0) return std::string(text);
+  int32_t left = 0;
+  if (padLeft && padRight) {
+    left = p / 2;
+  } else if (padLeft) {
+    left = p;
+  }
+  const int32_t right = padRight ? p - left : 0;
+  return BlankText(left) + std::string(text) + BlankText(right);
+}
+
 }  // namespace qv

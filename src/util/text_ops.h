@@ -41,6 +41,9 @@ std::string TrimText(std::string_view text);
 
 std::string BlankText(int32_t n);
 
+// Blanks on the chosen sides up to `width` bytes; with both sides the odd blank goes right.
+std::string PadToWidth(std::string_view text, int32_t width, bool padLeft, bool padRight);
+
 std::string Concat(std::initializer_list<std::string_view> texts);
 
 }  // namespace qv

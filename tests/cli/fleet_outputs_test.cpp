@@ -2,6 +2,9 @@
 // atomic metrics file and the metrics text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -131,10 +134,14 @@ quorvane_rtt_seconds_count{target="outer"} 0
 quorvane_average_rtt_seconds{target="gateway"} 0.16
 quorvane_average_rtt_seconds{target="outer"} 0
 # HELP quorvane_rtt_quantile_seconds Median, 95th and 99th percentile of the replies (within 1/64 of the exact value).
-# TYPE quorvane_rtt_quantile_seconds gauge
+# TYPE quorvane_rtt_quantile_seconds summary
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.5"} 0.02
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.95"} 0.3
 quorvane_rtt_quantile_seconds{target="gateway",quantile="0.99"} 0.3
+quorvane_rtt_quantile_seconds_sum{target="gateway"} 0.32
+quorvane_rtt_quantile_seconds_count{target="gateway"} 2
+quorvane_rtt_quantile_seconds_sum{target="outer"} 0
+quorvane_rtt_quantile_seconds_count{target="outer"} 0
 # HELP quorvane_rtt_max_seconds The slowest reply.
 # TYPE quorvane_rtt_max_seconds gauge
 quorvane_rtt_max_seconds{target="gateway"} 0.3
@@ -171,6 +178,36 @@ quorvane_episode_open{target="gateway",kind="timeout"} 0
 quorvane_episode_open{target="outer",kind="high_ping"} 0
 quorvane_episode_open{target="outer",kind="timeout"} 0
 )");
+}
+
+// What `promtool check metrics` says of `text` (its lint findings), or nothing without promtool.
+std::optional<std::string> PromtoolFindings(const std::string& text, const test::TempDir& dir) {
+  if (access("/usr/bin/promtool", X_OK) != 0) return std::nullopt;
+  const std::string path = dir.path() + "/metrics.txt";
+  EXPECT_TRUE(WriteFileAtomically(path, text));
+  std::FILE* pipe = popen(("/usr/bin/promtool check metrics <" + path + " 2>&1").c_str(), "r");
+  std::string findings;
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) findings.append(buffer, n);
+  if (pclose(pipe) != 0) findings += "(promtool failed)";
+  return findings;
+}
+
+// Before the first probe and with every kind of row: the text Prometheus's own checker reads
+// without a finding (a quantile label on a gauge was one).
+TEST(MetricsText, PromtoolFindsNothingToLint) {
+  test::TempDir dir;
+  FiguresBook book({"198.18.0.1", "198.18.3.2"});
+  const auto before = PromtoolFindings(MetricsText(book.Snapshot()), dir);
+  if (!before) GTEST_SKIP() << "no promtool (tools/setup.sh installs it)";
+  EXPECT_EQ(*before, "");
+  book.OnProbe(Probe(ProbeTarget::Gateway, 20, 0));
+  book.OnProbe(Probe(ProbeTarget::Gateway, -1, 11010));
+  book.OnProbe(Probe(ProbeTarget::Outer, -1, -1));
+  ProbeUpdate high = Probe(ProbeTarget::Outer, 700, 0);
+  high.openedEpisodes = {{EpisodeKind::HighPing, "2020-03-05 09:07:03"}};
+  book.OnProbe(high);
+  EXPECT_EQ(PromtoolFindings(MetricsText(book.Snapshot()), dir), "");
 }
 
 // Both workers at once, as fast as they go: the writer's thread coalesces the rewrites, and

@@ -1,4 +1,5 @@
 #include "core/latency_stats.h"
+#include "util/text_ops.h"
 
 #include <gtest/gtest.h>
 

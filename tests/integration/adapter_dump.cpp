@@ -6,7 +6,7 @@
 // named differently by each.
 #include <cstdio>
 
-#include "core/gateway_candidates.h"
+#include "net/gateway_candidates.h"
 #include "platform/adapters.h"
 
 int main() {

@@ -1,4 +1,4 @@
-#include "platform/posix/child_process.h"
+#include "platform/child_process.h"
 
 #include <signal.h>
 #include <sys/wait.h>

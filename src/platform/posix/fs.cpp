@@ -126,6 +126,29 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   return ::close(fd) == 0 && written;
 }
 
+FileHandle CreateNewFile(std::string_view path) {
+  std::string native;
+  if (!NativePath(path, native)) return {};
+  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
+}
+
+FileHandle OpenForReading(std::string_view path) {
+  std::string native;
+  if (!NativePath(path, native)) return {};
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
+}
+
+int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {
+  if (!file) return -1;
+  while (true) {
+    ssize_t n = ::read(Descriptor(file), buffer, length);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
 std::string ReadWholeFile(std::string_view path) {
   std::string native;
   if (!NativePath(path, native)) return {};

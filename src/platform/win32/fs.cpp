@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/wide.h"
+#include "platform/wide_text.h"
 
 namespace qv {
 namespace {
@@ -138,6 +138,33 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool written = WriteAll(handle, bytes);
   return ::CloseHandle(handle) && written;
+}
+
+FileHandle CreateNewFile(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return {};
+  // CREATE_NEW fails on any existing name, a link included.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  return FileHandle(reinterpret_cast<intptr_t>(handle));
+}
+
+FileHandle OpenForReading(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return {};
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  return FileHandle(reinterpret_cast<intptr_t>(handle));
+}
+
+int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {
+  if (!file) return -1;
+  DWORD n = 0;
+  const DWORD chunk = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
+  if (!::ReadFile(Native(file), buffer, chunk, &n, nullptr)) return -1;
+  return n;
 }
 
 std::string ReadWholeFile(std::string_view path) {

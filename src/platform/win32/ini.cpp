@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ini_args.h"
-#include "platform/win32/wide.h"
+#include "platform/wide_text.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/wide.h"
+#include "platform/wide_text.h"
 
 namespace qv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/wide.h"
+#include "platform/wide_text.h"
 
 namespace qv {
 namespace {

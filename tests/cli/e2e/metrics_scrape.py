@@ -23,7 +23,7 @@ FAMILIES = {  # name as the parser gives it: type, labels besides target
     "quorvane_target_info": ("gauge", {"address"}),
     "quorvane_rtt_seconds": ("histogram", set()),
     "quorvane_average_rtt_seconds": ("gauge", set()),
-    "quorvane_rtt_quantile_seconds": ("gauge", {"quantile"}),
+    "quorvane_rtt_quantile_seconds": ("summary", {"quantile"}),
     "quorvane_rtt_max_seconds": ("gauge", set()),
     "quorvane_jitter_seconds": ("gauge", set()),
     "quorvane_probes": ("counter", {"result", "code"}),
@@ -48,7 +48,9 @@ def parse(text):
         assert family.type == kind, (name, family.type)
         for s in family.samples:
             extra = set(s.labels) - {"target"} - ({"le"} if s.name.endswith("_bucket") else set())
-            assert s.labels["target"] in TARGETS and extra == labels, (s.name, s.labels)
+            # A summary's _sum and _count carry no quantile.
+            wanted = labels - {"quantile"} if s.name.endswith(("_sum", "_count")) else labels
+            assert s.labels["target"] in TARGETS and extra == wanted, (s.name, s.labels)
             samples[(s.name, frozenset(s.labels.items()))] = s.value
     for target in TARGETS:  # both targets in every family that has no optional figure
         for name in ALWAYS:
@@ -102,7 +104,19 @@ def check_against_files(samples, session_dir, stdout):
     assert int(shown) == int(average + 0.5), (shown, average)
 
 
+def check_readme_families():
+    """README's list of metric families names exactly the families served."""
+    readme = os.path.join(os.path.dirname(__file__), "..", "..", "..", "README.md")
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    paragraph = text[text.index("Metric families"):]
+    paragraph = paragraph[:paragraph.index("\n\n")]
+    listed = {re.sub(r"_total$", "", n) for n in re.findall(r"`(quorvane_[a-z_]+)", paragraph)}
+    assert listed == set(FAMILIES), (sorted(listed ^ set(FAMILIES)))
+
+
 def main():
+    check_readme_families()
     quorvane = sys.argv[1]
     subprocess.run([os.path.join(os.environ["QV_LAB_HOSTS_DIR"], "responder.sh"),
                     "20,300,drop,20,20,20"], check=True)

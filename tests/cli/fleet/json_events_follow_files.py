@@ -116,6 +116,12 @@ def main():
             # The gateway's last 600 ms reply opened a high-ping episode that the stop closed.
             at_stop = [e["at_stop"] for e in closes["high_ping"]]
             assert at_stop == ([False, True] if key == "gateway" else []), at_stop
+        # The diagnosis: the outer host's two time-outs, each held against the gateway.
+        diagnosis = events[-1]["diagnosis"]
+        assert diagnosis["outer_losses"] == 2, diagnosis
+        assert sum(diagnosis["outer_losses_by_gateway"].values()) == 2, diagnosis
+        assert diagnosis["verdict"] in ("local", "beyond_gateway", "mixed"), diagnosis
+        assert sum(diagnosis["episodes"].values()) >= 3, diagnosis
     finally:
         shutil.rmtree(work)
     print("ok: %d events" % len(events))

@@ -32,5 +32,6 @@ int main(int argc, char* argv[]) {
   const qv::RecordingRules rules{true, 500, 0, true, 0};
   settings.rules = {rules, rules};
   qv::cli::FleetOutputs outputs({"gw", "ww"});
-  return qv::cli::RunJsonSession(settings, services, outputs, stdout);
+  qv::cli::LiveDiagnosis diagnosis(qv::cli::SessionDiagnosisOptions({500, 500}));
+  return qv::cli::RunJsonSession(settings, services, outputs, stdout, &diagnosis);
 }

@@ -1,7 +1,8 @@
 // A program that runs beside this one with its standard output going into a file, which the
 // caller can wait for with a limit and stop: for a terminal front end that keeps showing
 // progress meanwhile and must end the program on Ctrl-C. RunProgram (platform/process.h) is
-// the plain start-and-wait.
+// the plain start-and-wait. Only the POSIX platform implements it (the terminal edition's
+// bandwidth test).
 #pragma once
 
 #include <sys/types.h>

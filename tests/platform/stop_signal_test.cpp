@@ -1,4 +1,4 @@
-#include "core/interruptible_wait.h"
+#include "platform/stop_signal.h"
 
 #include <gtest/gtest.h>
 

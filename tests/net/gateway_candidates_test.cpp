@@ -1,4 +1,4 @@
-#include "core/gateway_candidates.h"
+#include "net/gateway_candidates.h"
 
 #include <gtest/gtest.h>
 

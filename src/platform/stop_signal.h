@@ -15,13 +15,19 @@ namespace qv {
 // the same moment every second, do not contend for a lock.
 class StopSignal {
  public:
-  void Request();
-  bool Requested() const;
-  void Reset();
+  void Request() {
+    std::lock_guard guard(mutex_);
+    wakeEvent_.Set();
+  }
+  bool Requested() const { return wakeEvent_.IsSet(); }
+  void Reset() {
+    std::lock_guard guard(mutex_);
+    wakeEvent_.Reset();
+  }
 
   // True when the whole interval has passed, false when a stop was requested before or
   // during the wait.
-  bool WaitFor(std::chrono::milliseconds interval);
+  bool WaitFor(std::chrono::milliseconds interval) { return !wakeEvent_.WaitFor(interval); }
 
   // Set from the request on: platform waits (a probe's reply) include it to end at once.
   const WakeEvent& wake() const { return wakeEvent_; }

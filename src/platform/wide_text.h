@@ -1,4 +1,5 @@
 // GBK <-> UTF-16 for the Windows edition's edges: the ...W file calls, windows, clipboard.
+// Only the Windows platform implements it.
 #pragma once
 
 #include <string>

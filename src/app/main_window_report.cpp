@@ -1,0 +1,16 @@
+// The main window's "生成报告…" system-menu item.
+#include "app/main_window.h"
+#include "app/report_menu.h"
+#include "platform/fs.h"
+
+namespace qv::app {
+
+void MainWindow::OnReportCommand() {
+  const SessionSettings settings = ReadSessionSettings();
+  const std::array<int32_t, 2> thresholds = {
+      settings.rules[Index(ProbeTarget::Gateway)].thresholdMs,
+      settings.rules[Index(ProbeTarget::Outer)].thresholdMs};
+  RunReportCommand(window_, ProgramDirectory(), session_->logDirectory(), thresholds);
+}
+
+}  // namespace qv::app

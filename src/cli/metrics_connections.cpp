@@ -1,0 +1,144 @@
+#include "cli/metrics_connections.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cli/http_request.h"
+
+namespace qv::cli {
+
+MetricsConnections::MetricsConnections(std::function<std::string()> metricsText, size_t maxCount,
+                                       std::chrono::milliseconds requestTime,
+                                       std::chrono::milliseconds answerTime)
+    : metricsText_(std::move(metricsText)),
+      maxCount_(std::max<size_t>(maxCount, 1)),
+      requestTime_(requestTime),
+      answerTime_(answerTime) {}
+
+MetricsConnections::~MetricsConnections() {
+  for (const Connection& c : connections_) close(c.socket);
+}
+
+void MetricsConnections::Add(int socket, Clock::time_point now) {
+  while (connections_.size() >= maxCount_ && CloseLongestIdle()) {
+  }
+  Connection c;
+  c.socket = socket;
+  c.deadline = now + requestTime_;
+  connections_.push_back(std::move(c));
+}
+
+bool MetricsConnections::CloseLongestIdle() {
+  if (connections_.empty()) return false;
+  // Waiting for a request before being answered; among those, the earliest deadline.
+  auto longest = std::min_element(
+      connections_.begin(), connections_.end(), [](const Connection& a, const Connection& b) {
+        return std::pair(!a.answer.empty(), a.deadline) < std::pair(!b.answer.empty(), b.deadline);
+      });
+  close(longest->socket);
+  connections_.erase(longest);
+  return true;
+}
+
+void MetricsConnections::AppendPollEntries(std::vector<pollfd>& entries) const {
+  for (const Connection& c : connections_) {
+    short events = 0;
+    if (!c.answer.empty()) {
+      events = POLLOUT;
+    } else if (!c.peerClosed && c.received.size() < kMaxRequestHeadLength) {
+      events = POLLIN;
+    }
+    entries.push_back({c.socket, events, 0});
+  }
+}
+
+void MetricsConnections::Serve(const pollfd* entries, Clock::time_point now) {
+  for (size_t i = 0; i < connections_.size(); ++i) {
+    Connection& c = connections_[i];
+    const short revents = entries[i].revents;
+    if (revents & POLLNVAL) c.done = true;
+    if (!c.done && c.answer.empty() && (revents & (POLLIN | POLLHUP | POLLERR))) Receive(c);
+    if (!c.done && c.answer.empty()) TakeRequest(c, now);
+    if (!c.done && !c.answer.empty()) Send(c, now);
+    if (!c.done && now >= c.deadline) c.done = true;
+  }
+  CloseFinished();
+}
+
+int MetricsConnections::MsUntilNextDeadline(Clock::time_point now) const {
+  if (connections_.empty()) return -1;
+  Clock::time_point next = Clock::time_point::max();
+  for (const Connection& c : connections_) next = std::min(next, c.deadline);
+  if (next <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
+// Reads what has come, up to the longest head a request may have.
+void MetricsConnections::Receive(Connection& c) {
+  char buffer[4096];
+  while (c.received.size() < kMaxRequestHeadLength) {
+    const ssize_t n = recv(c.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      c.received.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      c.peerClosed = true;
+      return;
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      if (errno != EAGAIN && errno != EWOULDBLOCK) c.done = true;
+      return;
+    }
+  }
+}
+
+// Answers the first request received, if it has come whole. With nothing left to answer, a
+// client that has shut its side is done.
+void MetricsConnections::TakeRequest(Connection& c, Clock::time_point now) {
+  const RequestHead head = ReadRequestHead(c.received);
+  if (head.state == RequestHeadState::Incomplete) {
+    if (c.peerClosed) c.done = true;
+    return;
+  }
+  HttpAnswer answer = AnswerRequest(head, metricsText_);
+  c.received.erase(0, head.state == RequestHeadState::Complete ? head.length : c.received.size());
+  c.answer = std::move(answer.bytes);
+  c.sent = 0;
+  c.closeAfter = answer.closeAfter;
+  c.deadline = now + answerTime_;
+}
+
+// Sends as much as the socket takes; a whole answer sent, the next request (already received,
+// as pipelining clients send) is answered in turn.
+void MetricsConnections::Send(Connection& c, Clock::time_point now) {
+  while (!c.done && !c.answer.empty()) {
+    const ssize_t n = send(c.socket, c.answer.data() + c.sent, c.answer.size() - c.sent,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) c.done = true;
+      return;
+    }
+    c.sent += static_cast<size_t>(n);
+    if (c.sent < c.answer.size()) continue;
+    c.answer.clear();
+    if (c.closeAfter) {
+      c.done = true;
+      return;
+    }
+    c.deadline = now + requestTime_;
+    TakeRequest(c, now);
+  }
+}
+
+void MetricsConnections::CloseFinished() {
+  std::erase_if(connections_, [](const Connection& c) {
+    if (c.done) close(c.socket);
+    return c.done;
+  });
+}
+
+}  // namespace qv::cli

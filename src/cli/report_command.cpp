@@ -1,0 +1,114 @@
+#include "cli/report_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/session_report.h"
+#include "cli/visible_text.h"
+#include "platform/text_encoding.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr int kNotWritten = 1;
+constexpr int kUsageError = 2;
+
+constexpr char kUsage[] =
+    "Usage: quorvane report LOGDIR [-o FILE] [--threshold MS]\n"
+    "Write the report of the session whose log directory is LOGDIR (log/<yyyyMMddHHmmss>):\n"
+    "one HTML page with both targets' figures, their latencies on one time axis, the\n"
+    "episodes and, for each, whether the fault lay before the gateway or beyond it.\n"
+    "\n"
+    "  -o, --output FILE   where to write it (default: LOGDIR-报告.html, beside LOGDIR)\n"
+    "      --threshold MS  a reply slower than MS is a high ping (default 500)\n"
+    "  -h, --help          show this help and exit\n"
+    "\n"
+    "An existing file is never replaced: the report then takes the name with (2), (3)...\n"
+    "Exit codes: 0 written (its path is printed), 1 not written, 2 bad command line or\n"
+    "LOGDIR is not a session's log directory.\n";
+
+struct ReportOptions {
+  std::string directory;  // GBK
+  std::string output;     // GBK; empty: the default
+  int32_t thresholdMs = 500;
+  bool help = false;
+  std::string error;  // UTF-8
+};
+
+// Paths are GBK inside; a name GBK cannot hold would name another file.
+bool TakePath(std::string_view utf8, std::string& gbk) {
+  gbk = Utf8ToGbk(utf8);
+  return GbkToUtf8(gbk) == utf8;
+}
+
+ReportOptions ParseReportOptions(int argc, char* argv[]) {
+  ReportOptions o;
+  for (int i = 1; i < argc && o.error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> const char* {
+      if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        return argv[i] + name.size() + 1;
+      }
+      return i + 1 < argc ? argv[++i] : nullptr;
+    };
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
+      const char* path = value("--output");
+      if (path == nullptr || *path == '\0') {
+        o.error = "option '--output' needs a file name";
+      } else if (!TakePath(path, o.output)) {
+        o.error = "a file name GBK cannot write: " + std::string(path);
+      }
+    } else if (arg == "--threshold" || arg.starts_with("--threshold=")) {
+      const char* text = value("--threshold");
+      char* end = nullptr;
+      errno = 0;
+      const long ms = text ? std::strtol(text, &end, 10) : 0;
+      if (text == nullptr || *text == '\0' || *end != '\0' || errno != 0 || ms < 1 ||
+          ms > 5000) {
+        o.error = "option '--threshold' needs a number of milliseconds, 1 to 5000";
+      } else {
+        o.thresholdMs = int32_t(ms);
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      o.error = "unrecognized option '" + std::string(arg) + "'";
+    } else if (o.directory.empty()) {
+      if (!TakePath(arg, o.directory)) o.error = "a directory name GBK cannot write: " + std::string(arg);
+    } else {
+      o.error = "one log directory only: " + std::string(arg);
+    }
+  }
+  if (o.error.empty() && !o.help && o.directory.empty()) {
+    o.error = "which log directory? (quorvane report LOGDIR)";
+  }
+  return o;
+}
+
+}  // namespace
+
+int RunReportCommand(int argc, char* argv[]) {
+  const ReportOptions o = ParseReportOptions(argc, argv);
+  if (!o.error.empty()) {
+    std::fprintf(stderr,
+                 "quorvane report: %s\nTry 'quorvane report --help' for more information.\n",
+                 VisibleUtf8(o.error).c_str());
+    return kUsageError;
+  }
+  if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;
+  DiagnosisOptions options;
+  options.thresholdMs = {o.thresholdMs, o.thresholdMs};
+  const ReportResult result = WriteReport(o.directory, o.output, options, {});
+  if (result.status == ReportStatus::Written) {
+    std::printf("%s\n", VisibleUtf8(GbkToUtf8(result.path)).c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "quorvane report: %s\n", VisibleUtf8(GbkToUtf8(result.message)).c_str());
+  return result.status == ReportStatus::NotASession ? kUsageError : kNotWritten;
+}
+
+}  // namespace qv::cli

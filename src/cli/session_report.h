@@ -1,0 +1,21 @@
+// The session report from the terminal edition: the report command and --report.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/diagnosis.h"
+#include "report/write_report.h"
+
+namespace qv::cli {
+
+// WriteSessionReport with the time of writing filled in.
+ReportResult WriteReport(std::string_view directory, std::string_view output,
+                         const DiagnosisOptions& options,
+                         const std::array<std::string, 2>& addresses);
+
+// The diagnosis figures as lines for the final report (GBK, CR LF).
+std::string DiagnosisReportText(const SessionDiagnosis& diagnosis);
+
+}  // namespace qv::cli

@@ -1,0 +1,23 @@
+// The diagnosis in words (GBK), for the report, the terminal and the Windows program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/diagnosis.h"
+
+namespace qv {
+
+// "问题在网关之前（本机、Wi-Fi、网线或路由器）" and the others.
+std::string_view VerdictText(Verdict verdict);
+// A short label for tables: "本地", "网关之外", "混合", "仅网关", "无法判断".
+std::string_view VerdictLabel(Verdict verdict);
+
+// One sentence at the top of a report, e.g.
+// "外网丢包 37 次，其中 35 次网关正常：问题在网关之外（运营商或更远的网络）".
+std::string HeadlineText(const SessionDiagnosis& diagnosis);
+
+// "12 秒", "3 分 5 秒", "2 小时 0 分", "1 天 3 小时".
+std::string DurationText(int64_t durationMs);
+
+}  // namespace qv

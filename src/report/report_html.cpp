@@ -1,0 +1,226 @@
+#include "report/report_html.h"
+
+#include "core/diagnosis_text.h"
+#include "core/flow_line.h"
+#include "report/report_graph.h"
+#include "report/report_page_assets.h"
+#include "util/conversions.h"
+
+namespace qv {
+namespace {
+
+constexpr std::array<std::string_view, 8> kBucketLabels = {
+    "0~80ms", "81~160ms", "161~240ms", "241~400ms", "401~640ms", "641~999ms", "≥1000ms", "超时/丢包"};
+
+std::string N(uint64_t n) { return std::to_string(n); }
+
+std::string Percent(uint64_t part, uint64_t whole) {
+  if (whole == 0) return "-";
+  return FixedText(double(part) * 100.0 / double(whole), 2) + "%";
+}
+
+std::string Ms(const std::optional<int32_t>& value) {
+  return value ? std::to_string(*value) + "ms" : "-";
+}
+
+std::string TargetName(ProbeTarget target) {
+  return target == ProbeTarget::Gateway ? "IP（网关）" : "外网";
+}
+
+std::string Header(const SessionData& data, const ReportContext& context) {
+  int64_t first = INT64_MAX, last = INT64_MIN;
+  for (const TargetFlow& flow : data.targets) {
+    if (flow.probes == 0) continue;
+    first = std::min(first, flow.firstSecond);
+    last = std::max(last, flow.lastSecond);
+  }
+  std::string html = "<h1>网络稳定性报告</h1><p class=\"meta\">日志目录：" +
+                     HtmlEscape(data.directory) + "</p>";
+  if (first <= last) {
+    html += "<p class=\"meta\">" + StampText(first) + " 至 " + StampText(last) + "，共 " +
+            DurationText((last - first + 1) * 1000) + "</p>";
+  }
+  std::string targets;
+  for (ProbeTarget target : kProbeTargets) {
+    const std::string& address = context.addresses[Index(target)];
+    if (address.empty()) continue;
+    targets += (targets.empty() ? "" : "，") + TargetName(target) + " " + HtmlEscape(address);
+  }
+  if (!targets.empty()) html += "<p class=\"meta\">目标：" + targets + "</p>";
+  return html;
+}
+
+std::string VerdictBlock(const SessionData& data) {
+  const SessionDiagnosis& d = data.diagnosis;
+  const int kind = d.anyTrouble ? int(d.headline) : 5;
+  return "<p class=\"verdict v" + std::to_string(kind) + "\" id=\"verdict\">" +
+         HtmlEscape(HeadlineText(d)) + "</p>";
+}
+
+std::string Facts(const SessionData& data) {
+  const SessionDiagnosis& d = data.diagnosis;
+  const auto& by = d.lossesBy[Index(ProbeTarget::Outer)];
+  const uint64_t losses = d.OuterLosses();
+  std::string html = "<ul class=\"facts\">";
+  html += "<li>外网丢包 " + N(losses) + " 次：网关同时丢包 " + N(by[size_t(OtherState::Lost)]) +
+          " 次，网关变慢 " + N(by[size_t(OtherState::Slow)]) + " 次，网关正常 " +
+          N(by[size_t(OtherState::Calm)]) + " 次，没有网关记录 " +
+          N(by[size_t(OtherState::NoData)]) + " 次；与网关丢包同时发生的占 " +
+          Percent(by[size_t(OtherState::Lost)], losses) + "</li>";
+  html += "<li>最长的中断：";
+  const std::array<Verdict, 4> kinds = {Verdict::Local, Verdict::BeyondGateway, Verdict::Mixed,
+                                        Verdict::GatewayOnly};
+  bool any = false;
+  for (Verdict v : kinds) {
+    const int64_t ms = d.longestOutageMs[size_t(v)];
+    if (ms <= 0) continue;
+    html += std::string(any ? "；" : "") + std::string(VerdictLabel(v)) + " " + DurationText(ms);
+    any = true;
+  }
+  html += std::string(any ? "" : "没有") + "</li>";
+  html += "<li>波动段共 " + N(d.EpisodeCount()) + " 段";
+  for (size_t v = 0; v < kVerdictCount; ++v) {
+    const uint64_t n = d.episodesBy[0][v] + d.episodesBy[1][v];
+    if (n > 0) html += "，" + std::string(VerdictLabel(Verdict(v))) + " " + N(n) + " 段";
+  }
+  html += "</li></ul>";
+  return html;
+}
+
+std::string Graph(const SessionData& data) {
+  return "<h2>时间轴</h2><div class=\"graph\">" + TimeAxisSvg(data) +
+         "<div class=\"tip\" id=\"tip\"></div></div><p class=\"legend note\">"
+         "<span><i class=\"sw\" style=\"background:#1f77b4\"></i>IP 响应时间（每列最小~最大，线为平均）</span>"
+         "<span><i class=\"sw\" style=\"background:#2ca02c\"></i>外网响应时间</span>"
+         "<span><i class=\"sw\" style=\"background:#d62728\"></i>丢包</span>"
+         "<span><i class=\"sw\" style=\"background:#e6550d\"></i>本地问题</span>"
+         "<span><i class=\"sw\" style=\"background:#6a51a3\"></i>网关之外</span>"
+         "<span><i class=\"sw\" style=\"background:#8c6d31\"></i>混合</span>"
+         "<span><i class=\"sw\" style=\"background:#bdbd22\"></i>仅网关</span></p>";
+}
+
+std::string FiguresTable(const SessionData& data) {
+  std::string html = "<h2>统计</h2><div class=\"scroll\"><table id=\"figures\"><tr><th class=\"l\"></th>";
+  for (ProbeTarget t : kProbeTargets) html += "<th colspan=\"2\">" + TargetName(t) + "</th>";
+  html += "</tr><tr><td class=\"l\">探测次数</td>";
+  for (const TargetFlow& f : data.targets) html += "<td colspan=\"2\">" + N(f.probes) + "</td>";
+  html += "</tr>";
+  for (size_t b = 0; b < 8; ++b) {
+    html += "<tr><td class=\"l\">" + std::string(kBucketLabels[b]) + "</td>";
+    for (const TargetFlow& f : data.targets) {
+      html += "<td>" + N(f.buckets[b]) + "</td><td>" + Percent(f.buckets[b], f.probes) + "</td>";
+    }
+    html += "</tr>";
+  }
+  auto row = [&](std::string_view label, auto value) {
+    html += "<tr><td class=\"l\">" + std::string(label) + "</td>";
+    for (const TargetFlow& f : data.targets) html += "<td colspan=\"2\">" + value(f) + "</td>";
+    html += "</tr>";
+  };
+  row("平均", [](const TargetFlow& f) {
+    return f.probes ? FixedText(f.stats.mean, 0) + "ms" : std::string("-");
+  });
+  row("抖动", [](const TargetFlow& f) {
+    auto j = f.rtt.JitterMs();
+    return j ? FixedText(*j, 2) + "ms" : std::string("-");
+  });
+  row("中位数", [](const TargetFlow& f) { return Ms(f.rtt.QuantileMs(0.5)); });
+  row("p95", [](const TargetFlow& f) { return Ms(f.rtt.QuantileMs(0.95)); });
+  row("p99", [](const TargetFlow& f) { return Ms(f.rtt.QuantileMs(0.99)); });
+  row("最大", [](const TargetFlow& f) { return Ms(f.rtt.MaxMs()); });
+  row("最长连续丢包", [](const TargetFlow& f) { return N(f.rtt.longestLossRun()) + " 次"; });
+  return html + "</table></div>";
+}
+
+std::string EpisodesTable(const SessionData& data) {
+  const SessionDiagnosis& d = data.diagnosis;
+  std::string html = "<h2>波动段</h2>";
+  if (d.episodes.empty()) return html + "<p>没有波动段。</p>";
+  html += "<p class=\"note\">超时段：连续的丢包；高ping段：IP 超过 " +
+          N(uint64_t(data.options.thresholdMs[0])) + "ms、外网超过 " +
+          N(uint64_t(data.options.thresholdMs[1])) + "ms 的连续响应。判断看同一时间另一目标的探测。</p>";
+  if (d.episodesLeftOut > 0) {
+    html += "<p class=\"note\">共 " + N(d.EpisodeCount()) + " 段，这里列出最长的 " +
+            N(d.episodes.size()) + " 段。</p>";
+  }
+  html += "<div class=\"scroll\"><table id=\"episodes\"><tr><th>#</th><th class=\"l\">目标</th>"
+          "<th class=\"l\">类型</th><th class=\"l\">开始</th><th>时长</th><th>探测</th>"
+          "<th class=\"l\">判断</th></tr>";
+  for (size_t i = 0; i < d.episodes.size(); ++i) {
+    const DiagnosedEpisode& e = d.episodes[i];
+    html += "<tr class=\"v" + std::to_string(int(e.verdict)) + "\"><td>" + N(i + 1) +
+            "</td><td class=\"l\">" + TargetName(e.target) + "</td><td class=\"l\">" +
+            (e.kind == EpisodeKind::Timeout ? "超时" : "高ping") + "</td><td class=\"l\">" +
+            StampText(e.startSecond) + "</td><td>约 " + DurationText(e.durationMs) +
+            (e.openAtEnd ? "（到结束）" : "") + "</td><td>" + N(uint64_t(e.badProbes)) +
+            "</td><td class=\"l vd\">" + std::string(VerdictLabel(e.verdict)) + "</td></tr>";
+  }
+  return html + "</table></div>";
+}
+
+std::string WorstMinutes(const SessionData& data) {
+  const auto& minutes = data.diagnosis.worstMinutes;
+  if (minutes.empty()) return {};
+  std::string html = "<h2>最差的几分钟（外网）</h2><div class=\"scroll\"><table id=\"minutes\"><tr>"
+                     "<th class=\"l\">分钟</th><th>外网丢包</th><th>外网高ping</th><th>网关丢包</th>"
+                     "<th>网关高ping</th></tr>";
+  for (const TroubleMinute& m : minutes) {
+    html += "<tr><td class=\"l\">" + StampText(m.minuteSecond).substr(0, 16) + "</td><td>" +
+            N(uint64_t(m.outerLosses)) + "</td><td>" + N(uint64_t(m.outerHigh)) + "</td><td>" +
+            N(uint64_t(m.gatewayLosses)) + "</td><td>" + N(uint64_t(m.gatewayHigh)) + "</td></tr>";
+  }
+  return html + "</table></div>";
+}
+
+std::string Problems(const SessionData& data) {
+  std::string items;
+  for (ProbeTarget t : kProbeTargets) {
+    const TargetFlow& f = data.targets[Index(t)];
+    const std::string file = HtmlEscape(FlowFilePath(data.directory, t));
+    if (!f.present) {
+      items += "<li>没有找到或无法打开 " + file + "，这一目标没有数据</li>";
+    } else if (!f.sawStop) {
+      items += "<li>" + file + " 没有停止行：会话仍在进行，或没有正常停止</li>";
+    }
+    if (data.problemCount[Index(t)] > 0) {
+      items += "<li>" + file + " 有 " + N(data.problemCount[Index(t)]) + " 行未能读入</li>";
+    }
+  }
+  for (const ReadProblem& p : data.problems) {
+    items += "<li>" + TargetName(p.target) + " 第 " + N(p.lineNumber) + " 行：" +
+             HtmlEscape(p.reason) + "</li>";
+  }
+  const uint64_t named = data.problems.size();
+  const uint64_t all = data.problemCount[0] + data.problemCount[1];
+  if (all > named) items += "<li>其余 " + N(all - named) + " 行不再一一列出</li>";
+  if (items.empty()) return {};
+  return "<h2>读取记录时的问题</h2><ul id=\"problems\">" + items + "</ul>";
+}
+
+}  // namespace
+
+std::string ReportHtml(const SessionData& data, const ReportContext& context) {
+  std::string html =
+      "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>网络稳定性报告</title><style>";
+  html += kReportStyle;
+  html += "</style></head><body>";
+  html += Header(data, context);
+  html += VerdictBlock(data);
+  html += Facts(data);
+  html += Graph(data);
+  html += FiguresTable(data);
+  html += EpisodesTable(data);
+  html += WorstMinutes(data);
+  html += Problems(data);
+  html += "<p class=\"note\">由 quorvane 生成";
+  if (!context.generatedAt.empty()) html += "，" + context.generatedAt;
+  html += "。</p><script type=\"application/json\" id=\"columns\">" + ColumnDataJson(data) +
+          "</script><script>";
+  html += kReportScript;
+  html += "</script></body></html>\n";
+  return html;
+}
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#include "report/write_report.h"
+
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/text_encoding.h"
+
+namespace qv {
+namespace {
+
+constexpr int kMaxCopyNumber = 999;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Byte offsets of the path's separators, skipping the second byte of GBK characters (which
+// may be 0x5C, a backslash).
+std::vector<size_t> SeparatorOffsets(std::string_view path) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x81 && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (IsSeparator(path[i])) offsets.push_back(i);
+  }
+  return offsets;
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1) {
+    const std::vector<size_t> seps = SeparatorOffsets(path);
+    if (seps.empty() || seps.back() != path.size() - 1) break;
+    path.remove_suffix(1);
+  }
+  return path;
+}
+
+std::string NumberedName(std::string_view path, int number) {
+  const std::vector<size_t> seps = SeparatorOffsets(path);
+  const size_t nameStart = seps.empty() ? 0 : seps.back() + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot <= nameStart) dot = path.size();
+  return std::string(path.substr(0, dot)) + "(" + std::to_string(number) + ")" +
+         std::string(path.substr(dot));
+}
+
+}  // namespace
+
+std::string DefaultReportPath(std::string_view sessionDirectory) {
+  const std::string_view dir = WithoutTrailingSeparators(sessionDirectory);
+  return std::string(dir) + "-报告.html";
+}
+
+FileHandle CreateFreeFile(std::string_view path, std::string& taken) {
+  for (int number = 1; number <= kMaxCopyNumber; ++number) {
+    const std::string candidate = number == 1 ? std::string(path) : NumberedName(path, number);
+    FileHandle file = CreateNewFile(candidate);
+    if (file) {
+      taken = candidate;
+      return file;
+    }
+    if (!FileExists(candidate)) return {};  // not a taken name: the place cannot be written
+  }
+  return {};
+}
+
+ReportResult WriteSessionReport(std::string_view sessionDirectory, std::string_view outputPath,
+                                const DiagnosisOptions& options, const ReportContext& context) {
+  ReportResult result;
+  const std::string_view dir = WithoutTrailingSeparators(sessionDirectory);
+  if (!ReadSessionDirectory(dir, options, result.data, result.message)) {
+    result.status = ReportStatus::NotASession;
+    return result;
+  }
+  const std::string html = GbkToUtf8(ReportHtml(result.data, context));
+  const std::string wanted = outputPath.empty() ? DefaultReportPath(dir) : std::string(outputPath);
+  FileHandle file = CreateFreeFile(wanted, result.path);
+  if (!file) {
+    result.message = "无法创建报告文件：" + wanted;
+    return result;
+  }
+  if (!WriteText(file, html)) {
+    CloseFile(file);
+    RemoveFile(result.path);
+    result.message = "报告未能写完（磁盘已满？），已删除：" + result.path;
+    result.path.clear();
+    return result;
+  }
+  CloseFile(file);
+  result.status = ReportStatus::Written;
+  return result;
+}
+
+}  // namespace qv

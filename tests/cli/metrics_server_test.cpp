@@ -1,0 +1,223 @@
+#include "cli/metrics_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "cli/http_request.h"
+#include "cli/metrics_connections.h"
+
+namespace qv::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A client socket on this machine whose reads give up after 10 s, so that a server that
+// never answers fails the test instead of hanging it.
+class Client {
+ public:
+  explicit Client(uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    timeval limit{10, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~Client() { close(socket_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool connected() const { return connected_; }
+  void Send(std::string_view text) {
+    ASSERT_EQ(send(socket_, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+  }
+  void ShutSendingSide() { shutdown(socket_, SHUT_WR); }
+  // Everything until the server closes the connection (or the read limit passes).
+  std::string ReadUntilClosed() {
+    std::string all;
+    char buffer[8192];
+    for (ssize_t n; (n = recv(socket_, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, n);
+    return all;
+  }
+  // One answer, by its Content-Length; empty when none came.
+  std::string ReadAnswer() {
+    std::string all;
+    char buffer[8192];
+    while (true) {
+      const size_t end = all.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        const size_t at = all.find("Content-Length: ");
+        const size_t length = at == std::string::npos ? 0 : std::stoul(all.substr(at + 16));
+        if (all.size() >= end + 4 + length) return all;
+      }
+      const ssize_t n = recv(socket_, buffer, sizeof buffer, 0);
+      if (n <= 0) return {};
+      all.append(buffer, n);
+    }
+  }
+
+ private:
+  int socket_;
+  bool connected_ = false;
+};
+
+constexpr std::string_view kScrape = "GET /metrics HTTP/1.1\r\nHost: test\r\n\r\n";
+
+class MetricsServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<MetricsServer>(book_);
+    ASSERT_EQ(server_->Start({"127.0.0.1", 0}), "");
+    ASSERT_NE(server_->port(), 0);
+  }
+  uint16_t port() const { return server_->port(); }
+
+  FiguresBook book_{{"198.18.0.1", "198.18.3.2"}};
+  std::unique_ptr<MetricsServer> server_;
+};
+
+// Raises the soft limit on open files to `count` if it is lower; false when it cannot.
+bool AllowDescriptors(rlim_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < count) return false;
+  limit.rlim_cur = count;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+bool IsMetricsAnswer(const std::string& answer) {
+  return answer.starts_with("HTTP/1.1 200 OK\r\n") &&
+         answer.find("\r\n\r\n# HELP quorvane_target_info") != std::string::npos;
+}
+
+// More idle connections than the server keeps, and one that sends its request bit by bit:
+// each scrape is answered all the same (the oldest idle connections make room).
+TEST_F(MetricsServerTest, ScrapesAreAnsweredWhileManyConnectionsSitIdleOrSendSlowly) {
+  const size_t idleCount = kMaxMetricsConnections + 44;
+  // Both ends of every connection live in this process.
+  if (!AllowDescriptors(2 * idleCount + 64)) GTEST_SKIP() << "too few descriptors (ulimit -n)";
+  std::vector<std::unique_ptr<Client>> idle;
+  for (size_t i = 0; i < idleCount; ++i) {
+    idle.push_back(std::make_unique<Client>(port()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  Client slow(port());
+  slow.Send("GET /metrics HTTP/1.1\r\nX-Slow: ");
+  for (int i = 0; i < 5; ++i) {
+    slow.Send("a");
+    Client scraper(port());
+    scraper.Send(kScrape);
+    EXPECT_TRUE(IsMetricsAnswer(scraper.ReadAnswer())) << i;
+  }
+}
+
+TEST_F(MetricsServerTest, AKeptAliveConnectionIsAnsweredAgainAndPipelinedRequestsInOrder) {
+  Client client(port());
+  client.Send(kScrape);
+  EXPECT_TRUE(IsMetricsAnswer(client.ReadAnswer()));
+  client.Send(std::string(kScrape) + "GET /nothing HTTP/1.1\r\nConnection: close\r\n\r\n");
+  const std::string both = client.ReadUntilClosed();
+  EXPECT_TRUE(IsMetricsAnswer(both));
+  EXPECT_NE(both.find("HTTP/1.1 404 Not Found\r\n"), std::string::npos);
+}
+
+TEST_F(MetricsServerTest, AClientThatShutsItsSideAfterTheRequestIsAnswered) {
+  Client client(port());
+  client.Send(kScrape);
+  client.ShutSendingSide();
+  EXPECT_TRUE(IsMetricsAnswer(client.ReadUntilClosed()));
+}
+
+TEST_F(MetricsServerTest, AnOversizedRequestIsRefusedAndTheConnectionClosed) {
+  Client client(port());
+  client.Send("GET /metrics HTTP/1.1\r\nX-Long: " + std::string(kMaxRequestHeadLength, 'a'));
+  EXPECT_TRUE(client.ReadUntilClosed().starts_with("HTTP/1.1 431 "));
+}
+
+TEST_F(MetricsServerTest, EndsAtOnceWithClientsConnected) {
+  Client idle(port()), partial(port());
+  partial.Send("GET /metrics HTTP/1.1\r\n");
+  Client answered(port());
+  answered.Send(kScrape);
+  ASSERT_TRUE(IsMetricsAnswer(answered.ReadAnswer()));
+  const auto start = std::chrono::steady_clock::now();
+  server_.reset();
+  // Generous: what matters is that the clients (alive for 10 s more) do not hold it up.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(idle.ReadUntilClosed(), "");
+}
+
+// Another socket listening on the port, even one that would share it (SO_REUSEPORT), or a
+// second server: the port is refused with a reason.
+TEST_F(MetricsServerTest, APortThatAnotherSocketListensOnIsRefused) {
+  MetricsServer second(book_);
+  EXPECT_NE(second.Start({"127.0.0.1", port()}).find("Address already in use"), std::string::npos);
+
+  const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+  setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(other, 4), 0);
+  socklen_t length = sizeof at;
+  getsockname(other, reinterpret_cast<sockaddr*>(&at), &length);
+  MetricsServer third(book_);
+  EXPECT_NE(third.Start({"127.0.0.1", ntohs(at.sin_port)}).find("in use"), std::string::npos);
+  close(other);
+}
+
+// Time is passed in, so the limits are checked without waiting for them.
+TEST(MetricsConnections, AConnectionWithoutAWholeRequestInTimeIsClosed) {
+  using Clock = MetricsConnections::Clock;
+  MetricsConnections connections([] { return std::string("m 1\n"); }, 2, 15s, 10s);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+  const Clock::time_point t0{};
+  connections.Add(pair[0], t0);
+  EXPECT_EQ(connections.MsUntilNextDeadline(t0), 15000);
+  ASSERT_EQ(write(pair[1], "GET /metrics", 12), 12);
+  std::vector<pollfd> entries;
+  connections.AppendPollEntries(entries);
+  entries[0].revents = POLLIN;
+  connections.Serve(entries.data(), t0 + 14999ms);
+  EXPECT_EQ(connections.count(), 1u);
+  entries[0].revents = 0;
+  connections.Serve(entries.data(), t0 + 15000ms);
+  EXPECT_EQ(connections.count(), 0u);
+  char byte;
+  EXPECT_EQ(read(pair[1], &byte, 1), 0);  // closed
+  close(pair[1]);
+}
+
+TEST(MetricsConnections, BeyondTheCapTheLongestIdleMakesRoom) {
+  using Clock = MetricsConnections::Clock;
+  MetricsConnections connections([] { return std::string("m 1\n"); }, 2, 15s, 10s);
+  int peers[3];
+  for (int i = 0; i < 3; ++i) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    connections.Add(pair[0], Clock::time_point{} + std::chrono::seconds(i));
+    peers[i] = pair[1];
+  }
+  EXPECT_EQ(connections.count(), 2u);
+  char byte;
+  EXPECT_EQ(read(peers[0], &byte, 1), 0);   // the first, idle longest, was closed
+  EXPECT_EQ(read(peers[1], &byte, 1), -1);  // the others wait (EAGAIN)
+  for (int peer : peers) close(peer);
+}
+
+}  // namespace
+}  // namespace qv::cli

@@ -1,0 +1,80 @@
+// `quorvane report` as a user runs it: where the file goes, what it prints, its exit codes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "report/report_files.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+// Terminal output and file names are UTF-8; plain literals here are GBK.
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Outcome RunReport(const test::TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {QV_BINARY, "report"});
+  test::ChildProcess child(args, dir.path() + "/stdout", dir.path() + "/stderr");
+  Outcome o;
+  o.code = child.wait(std::chrono::seconds(60));
+  o.out = Slurp(dir.fsPath() / "stdout");
+  o.err = Slurp(dir.fsPath() / "stderr");
+  return o;
+}
+
+TEST(ReportCommand, WritesBesideTheLogDirectoryAndSaysWhere) {
+  test::TempDir dir;
+  const std::string session = dir.path() + "/20200913000000";
+  test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 10, 2)));
+  test::WriteFlowFile(session, "外网", test::FlowText(test::Steady(1'600'000'000, 10, 30)));
+  Outcome o = RunReport(dir, {session});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, dir.path() + Utf8(u8"/20200913000000-报告.html\n"));
+  EXPECT_TRUE(std::filesystem::exists(dir.fsPath() / u8"20200913000000-报告.html"));
+  o = RunReport(dir, {session + "/", "-o", dir.path() + "/r.html"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, dir.path() + "/r.html\n");
+  o = RunReport(dir, {session, "--output=" + dir.path() + "/r.html"});
+  EXPECT_EQ(o.out, dir.path() + "/r(2).html\n");
+}
+
+TEST(ReportCommand, ExitCodes) {
+  test::TempDir dir;
+  Outcome o = RunReport(dir, {dir.path()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find(Utf8(u8"不是测试会话的日志目录")), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "");
+  o = RunReport(dir, {});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("which log directory?"), std::string::npos) << o.err;
+  o = RunReport(dir, {"--threshold", "0", dir.path()});
+  EXPECT_EQ(o.code, 2);
+  const std::string session = dir.path() + "/s";
+  test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 3, 2)));
+  o = RunReport(dir, {session, "-o", dir.path() + "/missing/r.html"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(Utf8(u8"无法创建报告文件")), std::string::npos) << o.err;
+  o = RunReport(dir, {"--help"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.out.find(Utf8(u8"LOGDIR-报告.html")), std::string::npos) << o.out;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,94 @@
+// The report file: a page that needs nothing from outside, one band per episode, and a
+// name that never replaces an existing file.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/text_encoding.h"
+#include "report/report_files.h"
+#include "report/write_report.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+constexpr int64_t kStart = 1'600'000'000;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Gateway steady; the outer host loses three probes twice, the gateway with it the first time.
+std::string WriteSession(const test::TempDir& dir) {
+  const std::string session = dir.Join("20200913000000");
+  auto gateway = test::Steady(kStart, 120, 2);
+  auto outer = test::Steady(kStart, 120, 40);
+  for (int s : {20, 21, 22}) gateway[s].latencyMs = outer[s].latencyMs = -1;
+  for (int s : {70, 71, 72}) outer[s].latencyMs = -1;
+  test::WriteFlowFile(session, "IP", test::FlowText(gateway));
+  test::WriteFlowFile(session, "外网", test::FlowText(outer));
+  return session;
+}
+
+TEST(WriteReport, APageThatNeedsNothingFromOutside) {
+  test::TempDir dir;
+  const std::string session = WriteSession(dir);
+  const ReportResult r = WriteSessionReport(session, "", {}, {{"198.18.0.1", "example.lab"}, ""});
+  ASSERT_EQ(r.status, ReportStatus::Written) << r.message;
+  EXPECT_EQ(r.path, session + "-报告.html");
+  const std::string html = ReadWholeFile(r.path);
+  std::string back;
+  ASSERT_TRUE(GbkToUtf8Exact(Utf8ToGbk(html), back));
+  EXPECT_EQ(back, html) << "the page is UTF-8 throughout";
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("name=\"viewport\""), std::string::npos);
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+  EXPECT_NE(html.find(GbkToUtf8("本地（网关之前）")), std::string::npos);
+  EXPECT_NE(html.find(GbkToUtf8("网关之前和网关之外都有问题")), std::string::npos);
+  EXPECT_NE(html.find(GbkToUtf8("网关之外")), std::string::npos);
+  EXPECT_NE(html.find("198.18.0.1"), std::string::npos);
+  for (const char* outside : {"http:", "https:", "src=", "href=", "@import", "url("}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  // Two outer episodes (local, beyond) and the gateway's: a band each, a table row each.
+  EXPECT_EQ(Count(html, "<rect class=\"ep "), 3u);
+  EXPECT_EQ(r.data.diagnosis.episodes.size(), 3u);
+  EXPECT_EQ(Count(html, "<tr class=\"v"), 3u);
+}
+
+TEST(WriteReport, NeverReplacesAFile) {
+  test::TempDir dir;
+  const std::string session = WriteSession(dir);
+  ASSERT_TRUE(WriteWholeFile(session + "-报告.html", "mine"));
+  const ReportResult second = WriteSessionReport(session, "", {}, {});
+  ASSERT_EQ(second.status, ReportStatus::Written) << second.message;
+  EXPECT_EQ(second.path, session + "-报告(2).html");
+  const ReportResult third = WriteSessionReport(session, dir.Join("out.html"), {}, {});
+  const ReportResult fourth = WriteSessionReport(session, dir.Join("out.html"), {}, {});
+  EXPECT_EQ(third.path, dir.Join("out.html"));
+  EXPECT_EQ(fourth.path, dir.Join("out(2).html"));
+  EXPECT_EQ(ReadWholeFile(session + "-报告.html"), "mine");
+  EXPECT_FALSE(ReadWholeFile(third.path).empty());
+}
+
+TEST(WriteReport, TheDefaultNameSitsBesideTheDirectory) {
+  EXPECT_EQ(DefaultReportPath(JoinPath("log", "20200913000000")),
+            JoinPath("log", "20200913000000-报告.html"));
+  EXPECT_EQ(DefaultReportPath(JoinPath("log", "20200913000000") + "/"),
+            JoinPath("log", "20200913000000-报告.html"));
+}
+
+TEST(WriteReport, SaysWhyNothingWasWritten) {
+  test::TempDir dir;
+  ReportResult r = WriteSessionReport(dir.path(), "", {}, {});
+  EXPECT_EQ(r.status, ReportStatus::NotASession);
+  const std::string session = WriteSession(dir);
+  r = WriteSessionReport(session, JoinPath(dir.Join("no such folder"), "r.html"), {}, {});
+  EXPECT_EQ(r.status, ReportStatus::WriteFailed);
+  EXPECT_NE(r.message.find("无法创建报告文件"), std::string::npos) << r.message;
+}
+
+}  // namespace
+}  // namespace qv
