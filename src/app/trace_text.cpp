@@ -1,8 +1,5 @@
 #include "app/trace_text.h"
 
-#include "net/hop_row.h"
-#include "util/conversions.h"
-
 namespace qv::app {
 
 std::string JoinTraceLines(const std::vector<std::string>& lines) {
@@ -13,7 +10,5 @@ std::string JoinTraceLines(const std::vector<std::string>& lines) {
   }
   return text;
 }
-
-int32_t TraceDataSizeFromText(std::string_view text) { return ClampTraceDataSize(TextToInt(text)); }
 
 }  // namespace qv::app

@@ -18,6 +18,7 @@
 #include "app/trace_window_ids.h"
 #include "app/win_text.h"
 #include "core/settings_store.h"
+#include "net/hop_row.h"
 #include "platform/fs.h"
 
 namespace qv::app {

@@ -67,7 +67,7 @@ int RunGatewaysCommand(int argc, char* argv[]) {
     std::fprintf(stderr,
                  "quorvane gateways: unrecognized argument '%s'\n"
                  "Try 'quorvane gateways --help' for more information.\n",
-                 argv[i]);
+                 VisibleUtf8(argv[i]).c_str());
     return kUsageError;
   }
   std::fputs(GatewaysText(ScanAdapters(), verbose).c_str(), stdout);

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "cli/stop_signals.h"
-#include "platform/fs.h"
+#include "cli/visible_text.h"
 #include "platform/child_process.h"
+#include "platform/fs.h"
 #include "platform/text_encoding.h"
 #include "speed/speed_result.h"
 #include "speed/speed_runner.h"
@@ -38,27 +39,45 @@ constexpr std::string_view kUsage =
 
 void Say(std::string_view gbk) { std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8(gbk).c_str()); }
 
-// The directory named by the arguments (GBK), or nothing on a usage error.
-std::optional<std::string> DirectoryArgument(int argc, char* argv[]) {
-  std::string directory = ".";
-  for (int i = 1; i < argc; ++i) {
+struct SpeedtestOptions {
+  std::string directory = ".";  // GBK
+  bool usage = false;           // the arguments do not fit: show the usage
+  std::string error;            // UTF-8: a value that cannot be taken
+};
+
+// Paths are GBK inside; a name GBK cannot hold would name another directory, where the
+// program would not be found.
+SpeedtestOptions ParseSpeedtestOptions(int argc, char* argv[]) {
+  SpeedtestOptions o;
+  for (int i = 1; i < argc && !o.usage && o.error.empty(); ++i) {
     const std::string_view arg = argv[i];
+    std::string_view value;
     if ((arg == "--dir" || arg == "-d") && i + 1 < argc) {
-      directory = Utf8ToGbk(argv[++i]);
+      value = argv[++i];
     } else if (arg.starts_with("--dir=")) {
-      directory = Utf8ToGbk(arg.substr(6));
+      value = arg.substr(6);
     } else {
-      return std::nullopt;
+      o.usage = true;
+      break;
+    }
+    o.directory = Utf8ToGbk(value);
+    if (GbkToUtf8(o.directory) != value) {
+      o.error = "invalid value '" + std::string(value) +
+                "' for --dir: a directory whose name GBK can write";
     }
   }
-  return directory;
+  return o;
 }
 
 // The captured output file is removed on every way out, as the batch run removes its files.
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
-  ~OutputFile() { RemoveFile(path_); }
+  ~OutputFile() {
+    if (!path_.empty()) RemoveFile(path_);
+  }
+  // What stands at the path was refused, not made here: it stays.
+  void Leave() { path_.clear(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   const std::string& path() const { return path_; }
@@ -107,18 +126,34 @@ bool WaitWhileSpinning(ChildProcess& child, const std::atomic<bool>& stopRequest
   return true;
 }
 
-int PrintResult(std::string_view captured) {
-  // A Linux program writes UTF-8 with LF line ends; the parser reads GBK pieces between CR LF.
-  const SpeedResult r = ParseSpeedOutput(CrLfLineEnds(Utf8ToGbk(BytesToText(captured))));
+// A Linux program writes UTF-8 with LF line ends; the parser reads GBK pieces between CR LF.
+SpeedResult ParseCaptured(std::string_view captured) {
+  return ParseSpeedOutput(CrLfLineEnds(Utf8ToGbk(BytesToText(captured))));
+}
+
+// Control characters in the program's output are shown, not obeyed by the terminal.
+int PrintResult(const SpeedResult& r) {
   if (!r.ok()) {
     Say(r.failure);
     return kNoResult;
   }
   const std::string* fields[] = {&r.server, &r.provider, &r.latency, &r.download, &r.upload};
   for (size_t i = 0; i < kSpeedFieldLabels.size(); ++i) {
-    std::printf("%s\n", GbkToUtf8(std::string(kSpeedFieldLabels[i]) + *fields[i]).c_str());
+    const std::string line = std::string(kSpeedFieldLabels[i]) + VisibleGbk(*fields[i]);
+    std::printf("%s\n", GbkToUtf8(line).c_str());
   }
   return 0;
+}
+
+// Why the start failed, blaming the output file's directory or the program.
+void SayStartFailure(const StartOutcome& outcome, const std::string& program,
+                     const std::string& outputPath) {
+  if (outcome.failure == StartOutcome::Failure::Output) {
+    Say("cannot write the output file " + VisibleGbk(outputPath) + ": " +
+        Utf8ToGbk(outcome.reason));
+  } else {
+    Say("cannot run " + VisibleGbk(program));
+  }
 }
 
 }  // namespace
@@ -130,26 +165,38 @@ int RunSpeedtestCommand(int argc, char* argv[]) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     return std::fputs(kUsage.data(), stdout), 0;
   }
-  const std::optional<std::string> directory = DirectoryArgument(argc, argv);
-  if (!directory) return std::fputs(kUsage.data(), stderr), kUsageError;
-  const std::string program = JoinPath(*directory, kProgramName);
+  const SpeedtestOptions o = ParseSpeedtestOptions(argc, argv);
+  if (o.usage) return std::fputs(kUsage.data(), stderr), kUsageError;
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "quorvane speedtest: %s\n", VisibleUtf8(o.error).c_str());
+    return kUsageError;
+  }
+  const std::string program = JoinPath(o.directory, kProgramName);
   if (!FileExists(program)) {
-    Say(std::string(kProgramMissingText) + " (" + program + ")");
+    Say(std::string(kProgramMissingText) + " (" + VisibleGbk(program) + ")");
     return kUsageError;
   }
   std::atomic<bool> stopRequested = false;
   const StopSignals signals([&stopRequested] { stopRequested = true; });
-  const OutputFile output(SpeedBasePath(*directory));
+  OutputFile output(SpeedBasePath(o.directory));
   ChildProcess child;
-  if (!child.Start({program}, *directory, output.path())) {
-    Say("cannot run " + program);
+  if (const StartOutcome started = child.Start({program}, o.directory, output.path()); !started) {
+    SayStartFailure(started, program, output.path());
+    if (started.failure == StartOutcome::Failure::Output) output.Leave();
     return kUsageError;
   }
   if (!WaitWhileSpinning(child, stopRequested)) {
     Say(kStoppedText);
     return kStopped;
   }
-  return PrintResult(ReadWholeFile(output.path()));
+  // The read is bounded and the parse linear, so they end soon whatever the program wrote;
+  // a stop that came meanwhile is heard before anything is printed.
+  const SpeedResult result = ParseCaptured(ReadFileStart(output.path(), kSpeedOutputLimit));
+  if (stopRequested.load()) {
+    Say(kStoppedText);
+    return kStopped;
+  }
+  return PrintResult(result);
 }
 
 }  // namespace qv::cli

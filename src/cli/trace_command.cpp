@@ -8,7 +8,11 @@
 #include <string_view>
 
 #include "cli/stop_signals.h"
+#include "cli/visible_text.h"
+#include "core/settings_store.h"
+#include "net/hop_row.h"
 #include "net/trace_route.h"
+#include "platform/fs.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"
 
@@ -20,11 +24,13 @@ constexpr int kUsageError = 2;
 constexpr int kStopped = 130;  // as a shell reports a command ended by SIGINT
 
 constexpr char kUsage[] =
-    "Usage: quorvane trace [--size N] HOST\n"
+    "Usage: quorvane trace [--size N] [--dir DIR] HOST\n"
     "Trace the route to HOST (a name or an IPv4 address): ICMP echo requests with a TTL\n"
     "rising from 1, one line per hop, until HOST itself answers or after TTL 255.\n"
     "\n"
-    "  -s, --size N   echo data size in bytes, 32 to 128 (default 32; others are clamped)\n"
+    "  -s, --size N   echo data size in bytes, 32 to 128 (others are clamped); without it\n"
+    "                 the size stored in DIR/ini.ini (key tracert, clamped alike), else 32\n"
+    "  -d, --dir DIR  directory holding ini.ini (default: current directory)\n"
     "  -h, --help     show this help and exit\n"
     "\n"
     "Each hop waits up to 2.4 s for an answer; a hop that does not answer, or answers\n"
@@ -32,7 +38,8 @@ constexpr char kUsage[] =
 
 struct TraceOptions {
   std::string host;
-  int32_t dataSize = 32;
+  std::optional<int32_t> dataSize;  // none: the stored size
+  std::string directory = ".";      // GBK
   bool help = false;
   std::string error;  // UTF-8; empty when the command line is good
 };
@@ -63,6 +70,17 @@ TraceOptions ParseTraceOptions(int argc, char* argv[]) {
         o.error = value == nullptr ? "option '--size' needs a number"
                                    : "not a number: " + std::string(value);
       }
+    } else if (arg == "-d" || arg == "--dir" || arg.starts_with("--dir=")) {
+      const char* value = arg.starts_with("--dir=") ? argv[i] + 6
+                          : i + 1 < argc            ? argv[++i]
+                                                    : nullptr;
+      if (value == nullptr) {
+        o.error = "option '--dir' needs a directory";
+      } else if (o.directory = Utf8ToGbk(value); GbkToUtf8(o.directory) != value) {
+        // Paths are GBK inside; a name GBK cannot hold would name another directory.
+        o.error = "invalid value '" + std::string(value) +
+                  "' for --dir: a directory whose name GBK can write";
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       o.error = "unrecognized option '" + std::string(arg) + "'";
     } else if (o.host.empty()) {
@@ -90,7 +108,20 @@ void PrintMessage(std::string_view gbkText) {
   std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8(gbkText).c_str());
 }
 
+// The size the trace window would open with: the stored `tracert`, clamped, 32 without one.
+// A settings file that cannot be read is left alone and the default used.
+int32_t StoredDataSize(const std::string& directory) {
+  const SettingsStore store(JoinPath(directory, kSettingsFileName));
+  if (const std::string problem = store.ReadProblem(); !problem.empty()) {
+    std::fprintf(stderr, "quorvane trace: cannot read the settings file %s: %s; using %d bytes\n",
+                 VisibleUtf8(GbkToUtf8(store.path())).c_str(), problem.c_str(), kTraceMinDataSize);
+    return kTraceMinDataSize;
+  }
+  return TraceDataSizeFromText(store.ReadSetting(kTraceSizeSettingKey, "32"));
+}
+
 int Trace(const TraceOptions& o) {
+  const int32_t dataSize = o.dataSize ? *o.dataSize : StoredDataSize(o.directory);
   StopSignal stop;
   TraceServices services;
   services.showMessage = PrintMessage;
@@ -99,7 +130,7 @@ int Trace(const TraceOptions& o) {
   TraceResult result;
   {
     const StopSignals signals([&stop] { stop.Request(); });
-    result = TraceRoute(o.host, o.dataSize, hops, list, stop, services);
+    result = TraceRoute(o.host, dataSize, hops, list, stop, services);
   }
   WaitForAbandonedEchoes();
   switch (result.end) {
@@ -123,7 +154,7 @@ int RunTraceCommand(int argc, char* argv[]) {
   const TraceOptions o = ParseTraceOptions(argc, argv);
   if (!o.error.empty()) {
     std::fprintf(stderr, "quorvane trace: %s\nTry 'quorvane trace --help' for more information.\n",
-                 o.error.c_str());
+                 VisibleUtf8(o.error).c_str());
     return kUsageError;
   }
   if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;

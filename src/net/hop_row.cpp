@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "util/text_ops.h"
 #include "util/conversions.h"
+#include "util/text_ops.h"
 
 namespace qv {
 
 int32_t ClampTraceDataSize(int32_t dataSize) {
   return std::clamp(dataSize, kTraceMinDataSize, kTraceMaxDataSize);
 }
+
+int32_t TraceDataSizeFromText(std::string_view text) { return ClampTraceDataSize(TextToInt(text)); }
 
 std::string TraceData(int32_t dataSize) { return std::string(size_t(std::max(dataSize, 0)), 'a'); }
 

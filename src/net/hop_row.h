@@ -27,6 +27,10 @@ inline constexpr std::string_view kHopTimeoutText = "超时";
 // The echo data size a trace sends: 32 to 128 bytes.
 int32_t ClampTraceDataSize(int32_t dataSize);
 
+// The data size a stored or typed text stands for: its leading number (0 without one),
+// clamped to 32..128. Both editions read the stored `tracert` size through it.
+int32_t TraceDataSizeFromText(std::string_view text);
+
 // `dataSize` letters "a": the data of every request of a trace.
 std::string TraceData(int32_t dataSize);
 

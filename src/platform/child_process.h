@@ -15,6 +15,15 @@
 
 namespace qv {
 
+// How a start went; true when the program runs. A file that cannot take the output is told
+// apart from a program that cannot run, so that the right one is blamed.
+struct StartOutcome {
+  enum class Failure { None, Output, Program };
+  Failure failure = Failure::None;
+  std::string reason;  // UTF-8: why the output file was refused; empty otherwise
+  explicit operator bool() const { return failure == Failure::None; }
+};
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -25,13 +34,15 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Starts argv[0] (GBK, like every text here; a relative path with a slash means the same as
-  // it does to the caller) with the arguments behind it, in `directory`, with standard input
-  // from /dev/null and standard output created or truncated at `outputPath`; standard error
-  // stays this process's. The program gets a process group of its own. False when it cannot
-  // be started or one is already running.
-  bool Start(const std::vector<std::string>& argv, std::string_view directory,
-             std::string_view outputPath);
+  // Starts the file argv[0] (GBK, like every text here; a relative path, with a slash or
+  // without, names the file it names to the caller: PATH is never searched) with the
+  // arguments behind it, in `directory`, with standard input from /dev/null and standard
+  // output into `outputPath`; standard error stays this process's. The output file is opened
+  // here, before the program starts: created, or emptied when it is a regular file. A link
+  // there is not followed and a FIFO or a device is refused, without waiting on either. The
+  // program gets a process group of its own. Fails when one is already running.
+  StartOutcome Start(const std::vector<std::string>& argv, std::string_view directory,
+                     std::string_view outputPath);
 
   // Waits at most `limit`; true once the program has ended.
   bool Wait(std::chrono::milliseconds limit);

@@ -81,5 +81,9 @@ FileHandle OpenForReading(std::string_view path);
 int64_t ReadSome(FileHandle& file, char* buffer, size_t length);
 
 std::string ReadWholeFile(std::string_view path);  // empty when it cannot be read
+// At most the first `maxLength` bytes of a regular file, for the output of another program.
+// Empty when it cannot be read or is no regular file: a link, a pipe or a device is never
+// opened in a way that could wait for a writer.
+std::string ReadFileStart(std::string_view path, size_t maxLength);
 
 }  // namespace qv

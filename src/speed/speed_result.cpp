@@ -17,8 +17,10 @@ std::string Figure(std::string_view piece) {
 
 SpeedResult ParseSpeedOutput(std::string_view output) {
   SpeedResult result;
-  const std::vector<std::string> pieces = SplitText(output, "\r\n");
-  if (pieces.size() < 8) {
+  constexpr size_t kPiecesUsed = 8;
+  const std::vector<std::string> pieces =
+      SplitText(output.substr(0, kSpeedOutputLimit), "\r\n", kPiecesUsed);
+  if (pieces.size() < kPiecesUsed) {
     result.failure = kSpeedNoResultText;
     return result;
   }

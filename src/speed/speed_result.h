@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,15 @@ struct SpeedResult {
 inline constexpr std::array<std::string_view, 5> kSpeedFieldLabels = {
     "测试节点：", "ISP服务商：", "ping值：", "下载速度：", "上传速度："};
 
+// The most of the program's output that is read and parsed: a real test prints a few KB, its
+// figures in the first lines. Anything behind this many bytes (a program gone wild, a planted
+// file) is ignored, so the result is shown at once however much there is.
+inline constexpr size_t kSpeedOutputLimit = 1024 * 1024;
+
 // The output is split at CR LF; pieces 4 to 8 (counted from 1) hold the five figures. Fewer
 // than 8 pieces give a failure and empty fields; a piece without its markers gives an empty
-// field.
+// field. Only the first kSpeedOutputLimit bytes count: a piece reaching past them ends there,
+// and pieces behind them are missing.
 SpeedResult ParseSpeedOutput(std::string_view output);
 
 // The line behind the last occurrence of `marker` (letters compared without case); empty when

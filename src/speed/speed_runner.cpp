@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "speed/speed_result.h"
 #include "util/conversions.h"
 #include "util/text_ops.h"
 
@@ -61,7 +62,7 @@ bool WriteSpeedBatch(std::string_view basePath) {
 
 std::string RunSpeedBatch(std::string_view basePath) {
   RunProgram(Concat({"\"", SpeedBatchPath(basePath), "\""}), true, kShowHidden);
-  return BytesToText(ReadWholeFile(basePath));
+  return BytesToText(ReadFileStart(basePath, kSpeedOutputLimit));
 }
 
 void RemoveSpeedFiles(std::string_view basePath) {

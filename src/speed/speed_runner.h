@@ -53,7 +53,8 @@ std::string SpeedFirstRunCommandLine(std::string_view programDirectory);
 bool WriteSpeedBatch(std::string_view basePath);
 
 // The worker's job: runs the batch file hidden, waits for its end, and gives the captured
-// output (empty when there is none). Blocks for as long as the program runs.
+// output (empty when there is none; its first kSpeedOutputLimit bytes when there is more).
+// Blocks for as long as the program runs.
 std::string RunSpeedBatch(std::string_view basePath);
 
 // Removes the batch file (normally gone already) and the output file.

@@ -25,14 +25,16 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view sought, bool i
 }
 
 // Offset of the first match at or behind `from` that ends within the first `limit` bytes.
-// Characters are counted from the start of the text, so a start inside a double-byte
-// character still never yields a match on its second byte. A lead byte in the last place of
-// the text ends the scan.
-size_t FindFrom(std::string_view text, std::string_view sought, size_t from, size_t limit,
-                bool ignoreCase) {
+// Characters are counted from `scanStart`, a character start at or before `from`, so a start
+// inside a double-byte character still never yields a match on its second byte. A caller that
+// searches again passes the start of its last match there: each byte is then walked about
+// once, however many matches the text holds. A lead byte in the last place of the text ends
+// the scan.
+size_t FindFrom(std::string_view text, std::string_view sought, size_t scanStart, size_t from,
+                size_t limit, bool ignoreCase) {
   if (sought.size() > limit) return std::string_view::npos;
   size_t lastStart = limit - sought.size();
-  for (size_t i = 0; i <= lastStart;) {
+  for (size_t i = scanStart; i <= lastStart;) {
     if (IsLeadByte(text[i]) && i + 1 >= text.size()) break;
     if (i >= from && MatchesAt(text, i, sought, ignoreCase)) return i;
     i += IsLeadByte(text[i]) ? 2 : 1;
@@ -53,7 +55,7 @@ int32_t FindText(std::string_view text, std::string_view sought, int32_t start, 
   size_t from = start < 1 ? 0 : static_cast<size_t>(start) - 1;
   if (from >= text.size()) return -1;
   if (sought.empty()) return 1;
-  size_t at = FindFrom(text, sought, from, text.size(), ignoreCase);
+  size_t at = FindFrom(text, sought, 0, from, text.size(), ignoreCase);
   return at == std::string_view::npos ? -1 : static_cast<int32_t>(at) + 1;
 }
 
@@ -67,11 +69,13 @@ int32_t FindTextReverse(std::string_view text, std::string_view sought, std::opt
   if (limit == 0) return -1;
   if (sought.empty()) return 1;
   int32_t last = -1;
+  size_t scanStart = 0;
   size_t from = 0;
   while (true) {
-    size_t at = FindFrom(text, sought, from, limit, ignoreCase);
+    size_t at = FindFrom(text, sought, scanStart, from, limit, ignoreCase);
     if (at == std::string_view::npos) return last;
     last = static_cast<int32_t>(at) + 1;
+    scanStart = at;
     from = at + (IsLeadByte(text[at]) ? 2 : 1);
   }
 }
@@ -97,33 +101,38 @@ std::string ReplaceAll(std::string_view text, std::string_view sought, std::stri
   if (sought.empty()) return std::string(text);
   std::string out;
   size_t copied = 0;
+  size_t scanStart = 0;
   size_t from = 0;
   while (true) {
-    size_t at = FindFrom(text, sought, from, text.size(), !caseSensitive);
+    size_t at = FindFrom(text, sought, scanStart, from, text.size(), !caseSensitive);
     if (at == std::string_view::npos) break;
     out.append(text.substr(copied, at - copied));
     out.append(replacement);
+    scanStart = at;
     copied = from = at + sought.size();
   }
   out.append(text.substr(copied));
   return out;
 }
 
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator,
+                                   size_t maxCount) {
   std::vector<std::string> parts;
-  if (text.empty()) return parts;
+  if (text.empty() || maxCount == 0) return parts;
   if (separator.empty()) {
     parts.emplace_back(text);
     return parts;
   }
+  size_t scanStart = 0;
   size_t from = 0;
-  while (true) {
-    size_t at = FindFrom(text, separator, from, text.size(), false);
+  while (parts.size() < maxCount) {
+    size_t at = FindFrom(text, separator, scanStart, from, text.size(), false);
     if (at == std::string_view::npos) break;
     parts.emplace_back(text.substr(from, at - from));
+    scanStart = at;
     from = at + separator.size();
   }
-  if (from < text.size()) parts.emplace_back(text.substr(from));
+  if (from < text.size() && parts.size() < maxCount) parts.emplace_back(text.substr(from));
   return parts;
 }
 

@@ -3,6 +3,7 @@
 // when searching: no match ever starts on its second byte. "Not found" is -1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -34,7 +35,9 @@ std::string ReplaceAll(std::string_view text, std::string_view sought, std::stri
                        bool caseSensitive = true);
 
 // Each separator closes one (possibly empty) element; a non-empty rest is one more element.
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// At most the first `maxCount` elements are made; the text behind them is not looked at.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator,
+                                   size_t maxCount = SIZE_MAX);
 
 // Removes spaces and ideographic spaces (A1 A1) from both ends.
 std::string TrimText(std::string_view text);

@@ -427,12 +427,5 @@ TEST(TraceTextTest, JoinPutsCrLfBetweenLinesOnly) {
   EXPECT_EQ(JoinTraceLines({"a", "", "c"}), "a\r\n\r\nc");
 }
 
-TEST(TraceTextTest, DataSizeTextIsClamped) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"", 32},    {"abc", 32},  {"-5", 32},   {"31", 32},          {"32", 32},
-      {"77x", 77}, {"128", 128}, {"129", 128}, {"99999999999", 128}};
-  for (const auto& [text, size] : cases) EXPECT_EQ(TraceDataSizeFromText(text), size) << text;
-}
-
 }  // namespace
 }  // namespace qv::app

@@ -91,12 +91,15 @@ TEST(GatewaysCommand, HelpAndABadArgument) {
   test::ChildProcess help({QV_BINARY, "gateways", "--help"}, out, err);
   EXPECT_EQ(help.wait(std::chrono::seconds(10)), 0);
   EXPECT_EQ(Slurp(out).rfind("Usage: quorvane gateways [-v]\n", 0), 0u);
-  test::ChildProcess bad({QV_BINARY, "gateways", "-x"}, out, err);
-  EXPECT_EQ(bad.wait(std::chrono::seconds(10)), 2);
-  EXPECT_EQ(Slurp(out), "");
-  EXPECT_EQ(Slurp(err),
-            "quorvane gateways: unrecognized argument '-x'\n"
-            "Try 'quorvane gateways --help' for more information.\n");
+  // The argument is echoed with its control characters shown, never obeyed.
+  const std::pair<const char*, const char*> table[] = {{"-x", "-x"}, {"\x1b[2J", "^[[2J"}};
+  for (const auto& [arg, shown] : table) {
+    test::ChildProcess bad({QV_BINARY, "gateways", arg}, out, err);
+    EXPECT_EQ(bad.wait(std::chrono::seconds(10)), 2);
+    EXPECT_EQ(Slurp(out), "");
+    EXPECT_EQ(Slurp(err), std::string("quorvane gateways: unrecognized argument '") + shown +
+                              "'\nTry 'quorvane gateways --help' for more information.\n");
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // `quorvane speedtest` end to end with the fake speed test program in the directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -66,8 +70,10 @@ class SpeedtestCommand : public testing::Test {
     std::string out, err;
   };
 
-  Outcome Run(std::vector<std::string> args) {
+  // `prefix` runs before quorvane (e.g. a change of user).
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
     args.insert(args.begin(), {QV_BINARY, "speedtest"});
+    args.insert(args.begin(), prefix.begin(), prefix.end());
     test::ChildProcess child(args, dir_.Join("stdout"), dir_.Join("stderr"));
     const int code = child.wait(seconds(30));
     return {code, ReadWholeFile(dir_.Join("stdout")), ReadWholeFile(dir_.Join("stderr"))};
@@ -124,6 +130,141 @@ TEST_F(SpeedtestCommand, BadArgumentsAreAUsageError) {
   const Outcome o = Run({"--bogus"});
   EXPECT_EQ(o.exitCode, 2);
   EXPECT_EQ(o.err.rfind("Usage: quorvane speedtest [--dir DIR]\n", 0), 0u);
+}
+
+// The result comes first; megabytes of output behind it are not read (only the first MiB
+// is), so the result is shown at once.
+TEST_F(SpeedtestCommand, MegabytesBehindTheResultAreNotWaitedFor) {
+  std::string output = kLinuxOutput;
+  while (output.size() < 8 * 1024 * 1024) output += "y y y y y y y y y y y y y y y y\n";
+  ASSERT_TRUE(WriteWholeFile(script_, output));
+  const FakeScript fake(script_, 0, 0, "");
+  const Outcome o = Run({"--dir", work_.string()});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out.rfind(GbkToUtf8("测试节点：Example Net (id 7)\n"), 0), 0u) << o.out;
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"speedtest"});
+}
+
+// What the program prints is shown, never obeyed: no title change, no cleared screen.
+TEST_F(SpeedtestCommand, ControlCharactersInTheOutputAreShown) {
+  std::string output = kLinuxOutput;
+  output.replace(output.find("Example Net"), 11, "\x1b]0;PWNED\x07\x1b[2JEvil");
+  ASSERT_TRUE(WriteWholeFile(script_, output));
+  const FakeScript fake(script_, 0, 0, "");
+  const Outcome o = Run({"--dir", work_.string()});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1),
+            GbkToUtf8("测试节点：^[]0;PWNED^G^[[2JEvil (id 7)\n"));
+}
+
+// A link planted at DIR/speedtest.txt would have the output overwrite what it points to.
+TEST_F(SpeedtestCommand, ALinkAtTheOutputFileIsRefusedAndLeftAlone) {
+  const std::string victim = dir_.Join("victim");
+  ASSERT_TRUE(WriteWholeFile(victim, "precious"));
+  fs::create_symlink(victim, work_ / "speedtest.txt");
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, mark_);
+  const Outcome o = Run({"--dir", work_.string()});
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "quorvane: cannot write the output file " + (work_ / "speedtest.txt").string() +
+                       ": it is a symbolic link, which is not followed\n");
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+  EXPECT_TRUE(fs::is_symlink(work_ / "speedtest.txt"));
+  EXPECT_FALSE(fs::exists(mark_)) << "the program ran";
+}
+
+// A FIFO there has no reader: opening it for the output must neither wait nor be taken.
+TEST_F(SpeedtestCommand, AFifoAtTheOutputFileIsRefusedWithoutWaiting) {
+  const fs::path fifo = work_ / "speedtest.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, mark_);
+  const Outcome o = Run({"--dir", work_.string()});
+  // A writer left waiting for a reader (the old way) is let go, so nothing outlives the test.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (reader >= 0) close(reader);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err, "quorvane: cannot write the output file " + fifo.string() +
+                       ": it is not a regular file\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(fs::exists(mark_)) << "the program ran";
+}
+
+// A directory the user cannot write is named as the problem, not the program.
+TEST_F(SpeedtestCommand, AnUnwritableDirectoryIsBlamed) {
+  fs::permissions(work_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, "");
+  // Root may write anywhere: the command runs as nobody then.
+  std::vector<std::string> asUser;
+  if (geteuid() == 0) {
+    asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const Outcome o = Run({"--dir", work_.string()}, asUser);
+  fs::permissions(work_, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err, "quorvane: cannot write the output file " + (work_ / "speedtest.txt").string() +
+                       ": " + strerror(EACCES) + "\n");
+}
+
+// A name GBK cannot hold would be looked up as another name; it is refused as such.
+TEST_F(SpeedtestCommand, ADirectoryNameOutsideGbkIsRefused) {
+  const std::string name = "\xF0\x9F\x98\x80\x1b[2J";
+  fs::create_directory(dir_.fsPath() / name);
+  fs::copy_file(test::FakeProgramPath(), dir_.fsPath() / name / "speedtest");
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, mark_);
+  const std::string shown = dir_.path() + "/\xF0\x9F\x98\x80^[[2J";
+  const Outcome o = Run({"--dir", dir_.path() + "/" + name});
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err, "quorvane speedtest: invalid value '" + shown +
+                       "' for --dir: a directory whose name GBK can write\n");
+  EXPECT_FALSE(fs::exists(mark_)) << "the program ran";
+}
+
+// Runs a test body with the current directory changed, and gives the old one back.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const fs::path& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~CurrentDirectory() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// Runs a test body with PATH searched first in `directory`.
+class PathFirst {
+ public:
+  explicit PathFirst(const std::string& directory) : previous_(getenv("PATH")) {
+    setenv("PATH", (directory + ":" + previous_).c_str(), 1);
+  }
+  ~PathFirst() { setenv("PATH", previous_.c_str(), 1); }
+
+ private:
+  std::string previous_;
+};
+
+// `--dir ""` is the current directory: the speedtest checked there is the one that runs,
+// never one found along PATH.
+TEST_F(SpeedtestCommand, AnEmptyDirectoryRunsTheCheckedProgramNotOneOnPath) {
+  fs::create_directory(dir_.fsPath() / "bin");
+  const std::string impostor = dir_.Join("bin/speedtest");
+  const std::string ran = dir_.Join("impostor-ran");
+  ASSERT_TRUE(WriteWholeFile(impostor, "#!/bin/sh\ntouch " + ran + "\n"));
+  fs::permissions(impostor, fs::perms::owner_exec, fs::perm_options::add);
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, "");
+  const PathFirst path(dir_.Join("bin"));
+  const CurrentDirectory here(work_);
+  const Outcome o = Run({"--dir", ""});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out.rfind(GbkToUtf8("测试节点：Example Net (id 7)\n"), 0), 0u) << o.out;
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"speedtest"});
 }
 
 class SpeedtestStop : public SpeedtestCommand, public testing::WithParamInterface<int> {};

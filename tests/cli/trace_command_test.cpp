@@ -38,7 +38,7 @@ TEST(TraceCommand, IsListedAndHasItsOwnHelp) {
   EXPECT_NE(main.out.find("\n  trace              trace the route to a host\n"), std::string::npos);
   const Outcome help = RunQuorvane({"trace", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quorvane trace [--size N] HOST\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quorvane trace [--size N] [--dir DIR] HOST\n", 0), 0u);
   const std::u8string timeout = u8"reads \"*\" and \"超时\"";  // the terminal gets UTF-8
   EXPECT_NE(help.out.find(reinterpret_cast<const char*>(timeout.c_str())), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -51,6 +51,13 @@ TEST(TraceCommand, ABadCommandLineExitsTwoAndSendsNothing) {
       {{"trace", "127.0.0.1", "--size"}, "option '--size' needs a number"},
       {{"trace", "--ttl", "3", "127.0.0.1"}, "unrecognized option '--ttl'"},
       {{"trace", "127.0.0.1", "127.0.0.2"}, "one host only: 127.0.0.2"},
+      // What comes from the command line reaches the terminal with its controls shown.
+      {{"trace", "far.test", "\x1b[2Jx"}, "one host only: ^[[2Jx"},
+      {{"trace", "--\x1b]0;t\x07", "far.test"}, "unrecognized option '--^[]0;t^G'"},
+      {{"trace", "--size", "\x1b[2J", "far.test"}, "not a number: ^[[2J"},
+      {{"trace", "far.test", "--dir"}, "option '--dir' needs a directory"},
+      {{"trace", "--dir", "/tmp/\xF0\x9F\x98\x80", "far.test"},
+       "invalid value '/tmp/\xF0\x9F\x98\x80' for --dir: a directory whose name GBK can write"},
   };
   for (const auto& [args, error] : table) {
     const Outcome bad = RunQuorvane(args);

@@ -70,6 +70,19 @@ Responder::~Responder() { RunResponderScript("stop"); }
 
 int Responder::requestCount() const { return LineCount(ResponderLog()) - logLinesBefore_; }
 
+// Each log line holds " bytes=N " (responder.sh shows one).
+std::vector<int> Responder::requestDataSizes() const {
+  std::ifstream file(ResponderLog());
+  std::vector<int> sizes;
+  int skipped = 0;
+  for (std::string line; std::getline(file, line);) {
+    if (skipped++ < logLinesBefore_) continue;
+    const size_t at = line.find(" bytes=");
+    sizes.push_back(at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7));
+  }
+  return sizes;
+}
+
 namespace {
 
 int RunSilence(const std::string& node, const char* how) {

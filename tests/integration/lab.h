@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::lab {
 
@@ -30,6 +31,8 @@ class Responder {
 
   bool started() const { return started_; }
   int requestCount() const;  // echo requests it received since it started
+  // The echo data size of each request received since it started, in order.
+  std::vector<int> requestDataSizes() const;
 
  private:
   bool started_ = false;

@@ -40,5 +40,13 @@ TEST(TraceDataSize, ClampsTo32Through128) {
   EXPECT_EQ(TraceData(3), "aaa");
 }
 
+// The window's rule for its stored and typed size, which the terminal's trace shares.
+TEST(TraceDataSizeFromText, LeadingNumberClampedTo32To128) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"", 32},    {"abc", 32},  {"-5", 32},   {"31", 32},           {"32", 32},  {"10", 32},
+      {"77x", 77}, {"128", 128}, {"129", 128}, {"99999999999", 128}, {"500", 128}};
+  for (const auto& [text, size] : cases) EXPECT_EQ(TraceDataSizeFromText(text), size) << text;
+}
+
 }  // namespace
 }  // namespace qv

@@ -76,6 +76,19 @@ TEST(SpeedResult, RefusesFewerThanEightPieces) {
   EXPECT_EQ(eight.server, "s");
 }
 
+// A real test prints a few KB; whatever lies behind the first MiB is never looked at, so a
+// result that only begins there is no result, and one in front of it is found.
+TEST(SpeedResult, OnlyTheFirstMebibyteCounts) {
+  const std::string figures = "Server: s\r\n5\r\n6\r\n7\r\n8\r\n";
+  const std::string tail(2 * kSpeedOutputLimit, 'y');
+  const std::string front(kSpeedOutputLimit - 4, 'x');
+  EXPECT_FALSE(ParseSpeedOutput(front + "\r\n2\r\n3\r\n" + figures).ok());
+  EXPECT_FALSE(ParseSpeedOutput("1\r\n2\r\n3\r\n" + front + figures).ok());
+  const SpeedResult found = ParseSpeedOutput("1\r\n2\r\n3\r\n" + figures + tail);
+  EXPECT_TRUE(found.ok());
+  EXPECT_EQ(found.server, "s");
+}
+
 TEST(SpeedResult, LfLineEndsBecomeCrLf) {
   EXPECT_EQ(CrLfLineEnds("a\nb\r\nc\n\n"), "a\r\nb\r\nc\r\n\r\n");
   EXPECT_EQ(CrLfLineEnds("\n"), "\r\n");

@@ -167,6 +167,37 @@ TEST(TextOps, SplitText) {
   }
 }
 
+TEST(TextOps, SplitTextStopsAfterMaxCount) {
+  struct Case {
+    std::string text;
+    size_t maxCount;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a,b,c", 0, {}},
+      {"a,b,c", 1, {"a"}},
+      {"a,b,c", 2, {"a", "b"}},
+      {"a,b,c", 3, {"a", "b", "c"}},
+      {"a,b,c", 9, {"a", "b", "c"}},
+      {"a,,", 2, {"a", ""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitText(c.text, ",", c.maxCount), c.expected) << c.text << " " << c.maxCount;
+  }
+}
+
+// Searches that go on behind a match keep counting characters from where they were: a sought
+// text ending in a lead byte leaves the next search inside a character.
+TEST(TextOps, RepeatedSearchesKeepCharacterBoundaries) {
+  const std::string lead = "\x81";
+  const std::string text = lead + "A" + lead + "A" + "A";
+  EXPECT_EQ(SplitText(text, lead), (std::vector<std::string>{"", "A", "AA"}));
+  EXPECT_EQ(ReplaceAll(text, lead, "x"), "xAxAA");
+  EXPECT_EQ(ReplaceAll(text, "A", "b"), lead + "A" + lead + "Ab");
+  EXPECT_EQ(FindTextReverse(text, "A"), 5);
+  EXPECT_EQ(FindTextReverse(text + lead + "A", lead), 6);
+}
+
 TEST(TextOps, TrimText) {
   struct Case {
     std::string text, expected;

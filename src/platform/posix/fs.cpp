@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -162,6 +163,29 @@ std::string ReadWholeFile(std::string_view path) {
     if (n < 0) bytes.clear();
     if (n <= 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string ReadFileStart(std::string_view path, size_t maxLength) {
+  std::string native;
+  if (!NativePath(path, native)) return {};
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat info;
+  std::string bytes;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[65536];
+    while (bytes.size() < maxLength) {
+      const size_t wanted = std::min(sizeof buffer, maxLength - bytes.size());
+      ssize_t n = ::read(fd, buffer, wanted);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) bytes.clear();
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
   }
   ::close(fd);
   return bytes;

@@ -55,14 +55,13 @@ pid_t Spawn(const SpawnRequest& request) {
   if (request.argv.empty() || request.argv[0].empty()) return -1;
   SpawnSettings settings;
   CleanSignals(settings.attributes, request.ownGroup);
-  // The files are opened before the change of directory, so relative names mean the same
-  // as they do for the caller.
+  // The child's file actions run with every signal blocked: it opens only /dev/null, which
+  // never waits; any other file comes opened from the caller.
   if (request.nullInput) {
     posix_spawn_file_actions_addopen(&settings.actions, 0, "/dev/null", O_RDONLY, 0);
   }
-  if (!request.outputPath.empty()) {
-    posix_spawn_file_actions_addopen(&settings.actions, 1, request.outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (request.outputDescriptor >= 0) {
+    posix_spawn_file_actions_adddup2(&settings.actions, request.outputDescriptor, 1);
   }
   if (!request.directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&settings.actions, request.directory.c_str());

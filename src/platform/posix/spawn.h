@@ -11,7 +11,7 @@ namespace qv {
 struct SpawnRequest {
   std::vector<std::string> argv;  // UTF-8; argv[0] without a slash is sought along PATH
   std::string directory;          // UTF-8; empty keeps this process's current directory
-  std::string outputPath;         // UTF-8; standard output is created or truncated here
+  int outputDescriptor = -1;      // standard output goes here when not -1 (opened by the caller)
   bool nullInput = false;         // standard input from /dev/null instead of ours
   bool ownGroup = false;          // a process group of its own, to be stopped as a whole
 };

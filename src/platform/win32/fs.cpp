@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/wide_text.h"
 
 namespace qv {
@@ -183,6 +185,33 @@ std::string ReadWholeFile(std::string_view path) {
     }
     if (n == 0) break;
     bytes.append(buffer, n);
+  }
+  ::CloseHandle(handle);
+  return bytes;
+}
+
+// Windows opens no pipe by a plain file name; a file that is not a disk file is refused
+// all the same.
+std::string ReadFileStart(std::string_view path, size_t maxLength) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return {};
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    char buffer[65536];
+    DWORD n = 0;
+    while (bytes.size() < maxLength) {
+      const DWORD wanted =
+          static_cast<DWORD>(std::min<size_t>(sizeof buffer, maxLength - bytes.size()));
+      if (!::ReadFile(handle, buffer, wanted, &n, nullptr)) {
+        bytes.clear();
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, n);
+    }
   }
   ::CloseHandle(handle);
   return bytes;

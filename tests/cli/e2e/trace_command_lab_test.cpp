@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "integration/lab.h"
 #include "support/child_process.h"
@@ -48,6 +50,25 @@ TEST(TraceCommandLab, PrintsEachHopAndTheCount) {
       "4 hops\n");
   EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
   EXPECT_EQ(run.err(), "");
+}
+
+// Without --size the stored `tracert` size of DIR/ini.ini applies, clamped as the trace window
+// clamps it when it opens.
+TEST(TraceCommandLab, TheStoredSizeAppliesClamped) {
+  const std::pair<const char*, int> table[] = {{"500", 128}, {"77", 77}, {"10", 32}, {"abc", 32}};
+  for (const auto& [stored, sent] : table) {
+    lab::Responder responder("0");
+    ASSERT_TRUE(responder.started());
+    TraceRun run;
+    {
+      std::ofstream ini(run.dir.path() + "/ini.ini", std::ios::binary);
+      ini << "[pingtest]\r\ntracert=" << stored << "\r\n";
+    }
+    auto quorvane = run.Start({"--dir", run.dir.path(), "rsp.lab"});
+    EXPECT_EQ(quorvane.wait(std::chrono::seconds(20)), 0) << run.err();
+    EXPECT_EQ(responder.requestDataSizes(), std::vector<int>{sent}) << stored;
+    EXPECT_EQ(run.err(), "");
+  }
 }
 
 TEST(TraceCommandLab, AnUnknownNameSaysSoOnceAndSendsNothing) {
