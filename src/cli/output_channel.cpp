@@ -32,7 +32,11 @@ int64_t SteadyNowNs() {
 // call. A regular file never waits for a reader and is written as it is.
 OutputChannel::OutputChannel(int fd) : fd_(fd) {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return;
+  if (::fstat(fd_, &info) != 0 || S_ISBLK(info.st_mode)) return;
+  if (S_ISREG(info.st_mode)) {
+    way_ = Way::File;
+    return;
+  }
   if (S_ISSOCK(info.st_mode)) {
     way_ = Way::Socket;
     return;
@@ -66,6 +70,7 @@ std::string OutputChannel::dropReason() {
 }
 
 OutputChannel::Outcome OutputChannel::Write(std::string_view text) {
+  if (way_ == Way::File) return WriteToFile(text);
   while (!text.empty()) {
     if (lost_.load()) return Outcome::Lost;
     if (way_ == Way::Chunked && !WaitUntilWritable()) return Drop(text.size(), kNotTakenAtStop);
@@ -89,6 +94,29 @@ OutputChannel::Outcome OutputChannel::Write(std::string_view text) {
   return Outcome::Written;
 }
 
+// As the log files do on a full disk: the lines that fitted stay, the one that did not fit
+// whole is cut back, so the next write does not run on from half a line.
+OutputChannel::Outcome OutputChannel::WriteToFile(std::string_view text) {
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = n < 0 ? std::strerror(errno) : "nothing was written";
+      const size_t lastBreak = text.substr(0, done).rfind('\n');
+      const size_t kept = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+      if (start >= 0 && kept < done && ::ftruncate(fd_, start + static_cast<off_t>(kept)) == 0) {
+        ::lseek(fd_, start + static_cast<off_t>(kept), SEEK_SET);
+        done = kept;
+      }
+      return Drop(text.size() - done, reason);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Outcome::Written;
+}
+
 ssize_t OutputChannel::WriteSome(std::string_view text) {
   switch (way_) {
     case Way::NonBlocking:
@@ -99,6 +127,7 @@ ssize_t OutputChannel::WriteSome(std::string_view text) {
       // Once poll says writable, a pipe takes PIPE_BUF bytes without blocking.
       return ::write(fd_, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
     case Way::Plain:
+    case Way::File:
       break;
   }
   return ::write(fd_, text.data(), text.size());

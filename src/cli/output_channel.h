@@ -32,7 +32,9 @@ class OutputChannel {
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // One writer at a time; waits for the reader as long as no stop has been requested.
+  // One writer at a time; waits for the reader as long as no stop has been requested. A
+  // regular file keeps whole lines only: what a full disk or a size limit cut off goes back
+  // to the end of the last whole line.
   Outcome Write(std::string_view text);
   // Any thread: ends a wait now and limits every later one to the grace after this call.
   void RequestStop();
@@ -44,11 +46,12 @@ class OutputChannel {
   std::string dropReason();
 
  private:
-  enum class Way { Plain, NonBlocking, Socket, Chunked };
+  enum class Way { Plain, File, NonBlocking, Socket, Chunked };
 
   ssize_t WriteSome(std::string_view text);
   bool WaitUntilWritable();  // false once the stop's grace has passed
   Outcome Drop(size_t length, std::string_view reason);
+  Outcome WriteToFile(std::string_view text);
 
   const int fd_;
   int ownFd_ = -1;  // a non-blocking description of the same pipe or terminal, when made

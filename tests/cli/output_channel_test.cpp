@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <utility>
+
+#include "platform/fs.h"
+#include "support/temp_dir.h"
 
 namespace qv::cli {
 namespace {
@@ -75,6 +80,34 @@ TEST(OutputChannel, AReaderThatHasGoneIsLostForGood) {
     EXPECT_EQ(channel.Write("y\n"), OutputChannel::Outcome::Lost);
   }
   ::signal(SIGPIPE, previous);
+}
+
+// A regular file under a size limit (SIGXFSZ ignored, as the program does): the lines that
+// fit stay whole, the rest is dropped and counted, and the next write starts clean.
+TEST(OutputChannel, AFileKeepsWholeLinesOnly) {
+  test::TempDir dir;
+  const std::string path = dir.Join("out.json");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  OutputChannel channel(fd);
+  const auto first = channel.Write("{\"a\":1}\n{\"b\":22}\n");  // 8 + 9 bytes
+  const auto second = channel.Write("{}\n");
+  const auto third = channel.Write("{\"c\":3}\n");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  ::close(fd);
+  EXPECT_EQ(first, OutputChannel::Outcome::Dropped);
+  EXPECT_EQ(second, OutputChannel::Outcome::Written);
+  EXPECT_EQ(third, OutputChannel::Outcome::Dropped);
+  EXPECT_EQ(channel.droppedLength(), 9u + 8u);
+  EXPECT_EQ(channel.dropReason(), std::strerror(EFBIG));
+  EXPECT_EQ(ReadWholeFile(path), "{\"a\":1}\n{}\n");
 }
 
 }  // namespace

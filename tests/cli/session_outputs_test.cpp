@@ -239,6 +239,15 @@ struct LoggingFailureCase {
   const char* shown;  // the start of the line that says so on standard output
 };
 
+// Standard error ends with the warning, given once (a note of the machine's limits may come
+// before it).
+void ExpectWarnedOnceAtTheEnd(const std::string& errors) {
+  EXPECT_TRUE(errors.ends_with(kWarning)) << errors;
+  EXPECT_EQ(errors.find(kWarning), errors.rfind(kWarning)) << errors;
+}
+
+void PrintTo(const LoggingFailureCase& c, std::ostream* out) { *out << c.mode; }
+
 class LoggingFailure : public Root, public testing::WithParamInterface<LoggingFailureCase> {};
 
 // `log` is a file, so no log directory can be made: the output says so, standard error
@@ -252,7 +261,7 @@ TEST_P(LoggingFailure, IsShownAndGivesItsExitCode) {
   EXPECT_TRUE(ExitedWith(status, 3)) << "status " << status;
   const std::string text = Slurp(dir.fsPath() / "stdout");
   EXPECT_NE(("\n" + text).find("\n" + std::string(GetParam().shown)), std::string::npos) << text;
-  EXPECT_EQ(Slurp(dir.fsPath() / "stderr"), kWarning);
+  ExpectWarnedOnceAtTheEnd(Slurp(dir.fsPath() / "stderr"));
   EXPECT_EQ(Slurp(dir.fsPath() / "log"), "not a directory");
 }
 
@@ -301,7 +310,7 @@ TEST_F(Root, AFileSizeLimitIsAFullDisk) {
   EXPECT_NE(text.find(GbkToUtf8("\n[IP]   停止网络测试。\n")), std::string::npos) << text;
   EXPECT_NE(text.find(GbkToUtf8("\n[外网] 停止网络测试。\n")), std::string::npos) << text;
   EXPECT_NE(text.find(GbkToUtf8("\n== 记录列表 ==\n")), std::string::npos) << text;
-  EXPECT_EQ(errors.Take(), kWarning);
+  ExpectWarnedOnceAtTheEnd(errors.Take());
   const std::string flow = GatewayFlow(dir.fsPath());
   ASSERT_GE(flow.size(), 2u);
   EXPECT_LE(flow.size(), 300u);
