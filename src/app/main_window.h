@@ -36,6 +36,10 @@ class MainWindow final : public SessionView {
   void ClearTarget(ProbeTarget target) override;
   void AppendLog(ProbeTarget target, std::string_view text) override;
   void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
+  // The stop waits on the session's WorkersEndedEvent while it pumps messages instead.
+  void WorkersEnded() override {}
+  // The window has no text for it; the files simply miss the lines.
+  void LoggingFailed() override {}
 
  private:
   template <typename>

@@ -2,6 +2,7 @@
 
 #include "cli/json_text.h"
 #include "cli/live_diagnosis.h"
+#include "platform/time_format.h"
 
 namespace qv::cli {
 namespace {
@@ -126,6 +127,10 @@ std::string StopEventLine(const std::string& time, const FiguresSnapshot& figure
   return line.Close();
 }
 
+std::string LoggingFailedEventLine(const std::string& time) {
+  return JsonObject().Text("event", "logging_failed").Text("time", time).Close();
+}
+
 void JsonView::ShowProbe(ProbeUpdate update) {
   {
     std::lock_guard guard(mutex_);
@@ -143,15 +148,34 @@ void JsonView::WorkersEnded() {
   changed_.notify_one();
 }
 
-void JsonView::Begin(const std::string& line) {
-  std::fputs((line + "\n").c_str(), out_);
-  std::fflush(out_);
+// Any thread, like the session's call: queued as a probe's lines are.
+void JsonView::LoggingFailed() {
+  {
+    std::lock_guard guard(mutex_);
+    loggingFailed_ = true;
+    queued_.push_back(LoggingFailedEventLine(FormatTime()));
+  }
+  changed_.notify_one();
 }
+
+bool JsonView::loggingHasFailed() {
+  std::lock_guard guard(mutex_);
+  return loggingFailed_;
+}
+
+void JsonView::Begin(const std::string& line) { WriteText(line + "\n"); }
 
 void JsonView::Write(const std::string& line) {
   WriteQueued();
-  std::fputs((line + "\n").c_str(), out_);
-  std::fflush(out_);
+  WriteText(line + "\n");
+}
+
+// A reader that has gone stops the session, as a closed terminal does.
+void JsonView::WriteText(const std::string& text) {
+  if (out_.Write(text) != OutputChannel::Outcome::Lost || !onOutputLost_) return;
+  std::function<void()> onLost = std::move(onOutputLost_);
+  onOutputLost_ = nullptr;
+  onLost();
 }
 
 void JsonView::RunUntilWorkersEnded() {
@@ -177,8 +201,7 @@ void JsonView::WriteQueued() {
   if (lines.empty()) return;
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  std::fputs(text.c_str(), out_);
-  std::fflush(out_);
+  WriteText(text);
 }
 
 }  // namespace qv::cli

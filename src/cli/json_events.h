@@ -2,16 +2,16 @@
 // episode opened and closed, and the stop with the final figures.
 #pragma once
 
-#include "core/diagnosis.h"
-
 #include <array>
 #include <condition_variable>
-#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "cli/output_channel.h"
 #include "cli/target_figures.h"
+#include "core/diagnosis.h"
 #include "core/session_view.h"
 
 namespace qv::cli {
@@ -33,33 +33,43 @@ std::string FiguresJson(const TargetFigures& figures);
 // With a diagnosis, its figures under "diagnosis" (after the targets).
 std::string StopEventLine(const std::string& time, const FiguresSnapshot& figures,
                           const SessionDiagnosis* diagnosis = nullptr);
+// {"event":"logging_failed","time":...}: the log files miss lines from then on.
+std::string LoggingFailedEventLine(const std::string& time);
 
 // Turns probes into lines on the workers' threads and writes them on the front end's.
 class JsonView : public SessionView {
  public:
-  explicit JsonView(std::FILE* out) : out_(out) {}
+  explicit JsonView(OutputChannel& out) : out_(out) {}
 
   void ShowProbe(ProbeUpdate update) override;
   void ClearTarget(ProbeTarget) override {}
   void AppendLog(ProbeTarget, std::string_view) override {}
   void EnableRecordButton(ProbeTarget, EpisodeKind) override {}
   void WorkersEnded() override;
+  void LoggingFailed() override;
 
+  // Called once, on the front end's thread, when the output is gone for good (`| head -1`).
+  void OnOutputLost(std::function<void()> onLost) { onOutputLost_ = std::move(onLost); }
   // The front end's thread only. Begin writes its line ahead of any probe's; Write after
   // every probe's handed over so far.
   void Begin(const std::string& line);
   void Write(const std::string& line);
   void RunUntilWorkersEnded();  // writes the probes' lines as they come
+  // Whether LoggingFailed has come: the log files miss lines.
+  bool loggingHasFailed();
 
  private:
   void WriteQueued();
+  void WriteText(const std::string& text);
 
-  std::FILE* out_;
+  OutputChannel& out_;
+  std::function<void()> onOutputLost_;  // the front end's thread
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> queued_;             // guarded by mutex_
   std::array<uint64_t, 2> sequences_ = {0, 0};  // guarded by mutex_
   bool workersEnded_ = false;                   // guarded by mutex_
+  bool loggingFailed_ = false;                  // guarded by mutex_
 };
 
 }  // namespace qv::cli

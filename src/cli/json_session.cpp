@@ -4,6 +4,7 @@
 
 #include "cli/json_events.h"
 #include "cli/json_text.h"
+#include "cli/session_end.h"
 #include "cli/session_report.h"
 #include "cli/stop_signals.h"
 #include "platform/time_format.h"
@@ -18,7 +19,9 @@ std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOpti
   JsonObject line;
   line.Text("event", "report");
   if (logDirectory.empty()) {
-    return line.Raw("path", "null").Text("error", "没有日志目录，不能生成报告（需要 --log）").Close();
+    return line.Raw("path", "null")
+        .Text("error", "没有日志目录，不能生成报告（需要 --log）")
+        .Close();
   }
   const ReportResult result = WriteReport(
       logDirectory, "", options, {TrimText(settings.gatewayAddress), settings.outerAddress});
@@ -29,32 +32,37 @@ std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOpti
 }  // namespace
 
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
-                   FleetOutputs& outputs, std::FILE* out, LiveDiagnosis* diagnosis,
-                   const DiagnosisOptions* report) {
+                   FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
+                   LiveDiagnosis* diagnosis, const DiagnosisOptions* report) {
   JsonView view(out);
   std::vector<ProbeListener*> listeners = outputs.Listeners();
   if (diagnosis != nullptr) listeners.push_back(diagnosis);
   ProbeFeed feed(view, listeners);
   Session session(feed, services);
-  {
-    // Before the workers start, so that they inherit the blocked signals.
-    const StopSignals signals([&session] { session.RequestStop(); });
-    session.Start(settings);
-    view.Begin(StartEventLine({FormatTime(),
-                               {TrimText(settings.gatewayAddress), settings.outerAddress},
-                               session.logDirectory(),
-                               settings.rules}));
-    view.RunUntilWorkersEnded();
-  }
+  view.OnOutputLost([&session] { session.RequestStop(); });
+  // Before the workers start, so that they inherit the blocked signals; held to the end, so
+  // that a stop also ends a wait for a reader that takes nothing.
+  const StopSignals signals([&] {
+    session.RequestStop();
+    out.RequestStop();
+    errors.RequestStop();
+  });
+  session.Start(settings);
+  view.Begin(StartEventLine({FormatTime(),
+                             {TrimText(settings.gatewayAddress), settings.outerAddress},
+                             session.logDirectory(),
+                             settings.rules}));
+  view.RunUntilWorkersEnded();
   session.FinishStop();
   for (const StopClosedEpisode& stopped : outputs.Finish(session)) {
     view.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));
   }
   const std::optional<SessionDiagnosis> finished =
       diagnosis != nullptr ? std::optional(diagnosis->Finish()) : std::nullopt;
-  view.Write(StopEventLine(FormatTime(), outputs.book().Snapshot(), finished ? &*finished : nullptr));
+  view.Write(
+      StopEventLine(FormatTime(), outputs.book().Snapshot(), finished ? &*finished : nullptr));
   if (report != nullptr) view.Write(ReportEventLine(session.logDirectory(), *report, settings));
-  return 0;
+  return FinishSessionOutput(out, errors, view.loggingHasFailed());
 }
 
 }  // namespace qv::cli

@@ -2,19 +2,20 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "cli/fleet_outputs.h"
 #include "cli/live_diagnosis.h"
+#include "cli/output_channel.h"
 #include "core/session.h"
 
 namespace qv::cli {
 
-// Runs until the probe limit or a stop signal, then writes the stop's events (the stop with
-// the diagnosis; with `report`, a report event after it). Returns the exit code.
+// Runs until the probe limit, a stop signal or a reader that has gone, then writes the stop's
+// events (the stop with the diagnosis; with `report`, a report event after it) to `out`, and
+// to `errors` what the end of a session says there. Returns the exit code.
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
-                   FleetOutputs& outputs, std::FILE* out, LiveDiagnosis* diagnosis = nullptr,
-                   const DiagnosisOptions* report = nullptr);
+                   FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
+                   LiveDiagnosis* diagnosis = nullptr, const DiagnosisOptions* report = nullptr);
 
 }  // namespace qv::cli

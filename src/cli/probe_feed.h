@@ -33,6 +33,7 @@ class ProbeFeed : public SessionView {
     view_.EnableRecordButton(target, kind);
   }
   void WorkersEnded() override { view_.WorkersEnded(); }
+  void LoggingFailed() override { view_.LoggingFailed(); }
 
  private:
   SessionView& view_;

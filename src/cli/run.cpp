@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,8 @@
 #include "cli/json_session.h"
 #include "cli/live_diagnosis.h"
 #include "cli/options.h"
+#include "cli/output_channel.h"
+#include "cli/session_end.h"
 #include "cli/session_report.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
@@ -81,18 +84,35 @@ bool ColourWanted() {
 
 // --report: the session's report at the stop, from its log directory.
 void WriteReportAtStop(const Session& session, const MainSettings& settings,
-                       const DiagnosisOptions& options) {
+                       const DiagnosisOptions& options, OutputChannel& out, OutputChannel& errors) {
   if (session.logDirectory().empty() || !settings.logging) {
-    std::fprintf(stderr, "quorvane: %s\n", GbkToUtf8("没有日志目录，不能生成报告（需要 --log）").c_str());
+    SayOnStandardError(errors, GbkToUtf8("没有日志目录，不能生成报告（需要 --log）"));
     return;
   }
   const ReportResult result = WriteReport(session.logDirectory(), "", options,
                                           {settings.gatewayAddress, settings.outerAddress});
   if (result.status == ReportStatus::Written) {
-    std::printf("report: %s\n", VisibleUtf8(GbkToUtf8(result.path)).c_str());
+    out.Write("report: " + VisibleUtf8(GbkToUtf8(result.path)) + "\n");
   } else {
-    std::fprintf(stderr, "quorvane: %s\n", VisibleUtf8(GbkToUtf8(result.message)).c_str());
+    SayOnStandardError(errors, VisibleUtf8(GbkToUtf8(result.message)));
   }
+}
+
+// The final report, the log directory and, with --report, the report's path.
+void WriteSessionEnd(const Options& o, const MainSettings& settings, Session& session,
+                     TerminalView& view, FleetOutputs& outputs, LiveDiagnosis& diagnosis,
+                     const DiagnosisOptions& diagnosisOptions, OutputChannel& out,
+                     OutputChannel& errors) {
+  const FiguresSnapshot figures = outputs.book().Snapshot();
+  const std::string report =
+      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
+                      session, &figures) +
+      "\r\n" + DiagnosisReportText(diagnosis.Finish());
+  out.Write(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true));
+  if (!session.logDirectory().empty() && settings.logging) {
+    out.Write("log: " + VisibleUtf8(GbkToUtf8(session.logDirectory())) + "\n");
+  }
+  if (o.report) WriteReportAtStop(session, settings, diagnosisOptions, out, errors);
 }
 
 int RunSession(const Options& o, const MainSettings& settings) {
@@ -103,15 +123,20 @@ int RunSession(const Options& o, const MainSettings& settings) {
   SessionServices services;
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
-  const DiagnosisOptions diagnosisOptions = SessionDiagnosisOptions(
-      {settings.Rules(ProbeTarget::Gateway).thresholdMs, settings.Rules(ProbeTarget::Outer).thresholdMs});
+  const DiagnosisOptions diagnosisOptions =
+      SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway).thresholdMs,
+                               settings.Rules(ProbeTarget::Outer).thresholdMs});
   LiveDiagnosis diagnosis(diagnosisOptions);
+  // From here on both go through channels, which a stop never waits for.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  OutputChannel out(STDOUT_FILENO);
+  OutputChannel errors(STDERR_FILENO);
   if (o.fleet.json) {
-    const int code = RunJsonSession(StartSettings(settings), services, outputs, stdout, &diagnosis,
-                                    o.report ? &diagnosisOptions : nullptr);
-    return code;
+    return RunJsonSession(StartSettings(settings), services, outputs, out, errors, &diagnosis,
+                          o.report ? &diagnosisOptions : nullptr);
   }
-  TerminalView view(stdout, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
+  TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   view.ShowFigures(&outputs.book());
   std::vector<ProbeListener*> listeners = outputs.Listeners();
   listeners.push_back(&diagnosis);
@@ -119,28 +144,21 @@ int RunSession(const Options& o, const MainSettings& settings) {
   Session session(feed, services);
   // A standard output that is gone (| head, a hung-up terminal) stops the session too.
   view.OnOutputLost([&session] { session.RequestStop(); });
-  {
-    // Before the workers start, so that they inherit the blocked signals; held until the
-    // stop lines are written, so that a second signal cannot cut them off.
-    const StopSignals signals([&session] { session.RequestStop(); });
-    session.Start(StartSettings(settings));
-    view.RunUntilWorkersEnded();
-    session.FinishStop();
-  }
+  // Before the workers start, so that they inherit the blocked signals; held to the end, so
+  // that a second signal cannot cut off the stop lines and a stop also ends a wait for a
+  // terminal that takes nothing.
+  const StopSignals signals([&] {
+    session.RequestStop();
+    out.RequestStop();
+    errors.RequestStop();
+  });
+  session.Start(StartSettings(settings));
+  view.RunUntilWorkersEnded();
   session.FinishStop();
   outputs.Finish(session);
   view.Finish();
-  const FiguresSnapshot figures = outputs.book().Snapshot();
-  const std::string report = FinalReportText(
-      {view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)}, session, &figures) +
-      "\r\n" + DiagnosisReportText(diagnosis.Finish());
-  std::fputs(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true).c_str(), stdout);
-  if (!session.logDirectory().empty() && settings.logging) {
-    std::printf("log: %s\n", VisibleUtf8(GbkToUtf8(session.logDirectory())).c_str());
-  }
-  if (view.loggingFailed()) std::fprintf(stderr, "quorvane: %s\n", kLoggingFailedWarning.data());
-  if (o.report) WriteReportAtStop(session, settings, diagnosisOptions);
-  return 0;
+  WriteSessionEnd(o, settings, session, view, outputs, diagnosis, diagnosisOptions, out, errors);
+  return FinishSessionOutput(out, errors, view.loggingHasFailed());
 }
 
 }  // namespace
@@ -160,6 +178,10 @@ int Run(int argc, char* argv[], const char* version) {
   if (o.help) return std::fputs(UsageText().c_str(), stdout), 0;
   if (o.version) return std::printf("quorvane %s\n", version), 0;
   if (!FileExists(o.directory)) return Fail("no such directory: " + GbkToUtf8(o.directory));
+  // Past a file size limit (ulimit -f) a write then fails with EFBIG, as on a full disk,
+  // instead of the signal ending the process in the middle of a line. Not before the
+  // commands above: a program that the speedtest command starts would inherit it.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
   // Refused rather than read as empty: the next write would replace the user's settings.

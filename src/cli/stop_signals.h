@@ -14,9 +14,9 @@ namespace qv::cli {
 class StopSignals {
  public:
   // Blocks the stop signals in this thread (and so in every thread it starts later) and
-  // waits for them on a thread of its own, which calls `onSignal` for each. Construct before
-  // any other thread starts. SIGPIPE is ignored from then on: a write to a closed pipe fails
-  // with EPIPE instead.
+  // waits for them on a thread of its own, which calls `onSignal` for each. A thread started
+  // before must have been born with them blocked (StopSignalsBlockedHere). SIGPIPE is ignored
+  // from then on: a write to a closed pipe fails with EPIPE instead.
   explicit StopSignals(std::function<void()> onSignal);
   // Ends the waiting thread and unblocks the signals again.
   ~StopSignals();

@@ -1,13 +1,11 @@
 #include "cli/terminal_view.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "cli/latency_graph.h"
+#include "cli/signal_mask.h"
 #include "cli/statistics_text.h"
 #include "cli/visible_text.h"
 #include "platform/text_encoding.h"
@@ -33,17 +31,20 @@ std::string StripLeadingBreak(std::string_view text) {
 
 std::string ForTerminal(std::string_view gbk) { return GbkToUtf8(ReplaceAll(gbk, "\r\n", "\n")); }
 
+// The live screen's line and the plain output's line once logging has failed (GBK).
+std::string LoggingFailedLine() { return Utf8ToGbk("! " + std::string(kLoggingFailedWarning)); }
+
 // Log lines per target that fit on the screen below everything else.
-size_t LogLinesThatFit(std::FILE* out) {
+size_t LogLinesThatFit(int fd) {
   winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
   return static_cast<size_t>(
       std::clamp((size.ws_row - kFixedScreenRows) / 2, 1, static_cast<int>(kRecentLogLines)));
 }
 
-int ColumnsOf(std::FILE* out) {
+int ColumnsOf(int fd) {
   winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
   return size.ws_col;
 }
 
@@ -65,14 +66,14 @@ std::string_view ColourCode(LatencyColour colour) {
   return "\x1b[97;41m";  // white on red
 }
 
-TerminalView::TerminalView(std::FILE* out, ViewMode mode, bool colour,
+TerminalView::TerminalView(OutputChannel& out, ViewMode mode, bool colour,
                            const std::array<std::string, 2>& addresses)
     : out_(out), mode_(mode), colour_(colour) {
   for (ProbeTarget target : kProbeTargets) {
     targets_[Index(target)].address = VisibleGbk(addresses[Index(target)]);
     targets_[Index(target)].caption = TextsOf(target).baseCaption;
   }
-  std::fflush(out_);  // the writer thread writes to the descriptor
+  const StopSignalsBlockedHere blocked;  // the thread is born with them blocked
   writer_ = std::jthread([this] { WriteUntilFinished(); });
 }
 
@@ -92,12 +93,8 @@ void TerminalView::OnOutputLost(std::function<void()> onLost) {
   onOutputLost_ = std::move(onLost);
 }
 
-// Stop signals go to the thread that waits for them, never to this one: a stuck write must
-// not be where a signal lands.
+// Stop signals go to the thread that waits for them, never to this one.
 void TerminalView::WriteUntilFinished() {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   bool lost = false;
   if (mode_ == ViewMode::Live) {
     lost = !Write(kEnterScreen);
@@ -123,16 +120,9 @@ void TerminalView::WriteUntilFinished() {
   }
 }
 
-// Written with write(2), so that a closed pipe shows as EPIPE (SIGPIPE is blocked here).
+// Text the terminal did not take in time is dropped by the channel, which counts it.
 bool TerminalView::Write(std::string_view text) {
-  const int fd = fileno(out_);
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno != EPIPE && errno != EIO;  // other failures just lose the text
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return out_.Write(text) != OutputChannel::Outcome::Lost;
 }
 
 TargetPicture TerminalView::Picture(ProbeTarget target) {
@@ -192,12 +182,13 @@ void TerminalView::LoggingFailed() {
   {
     std::lock_guard guard(mutex_);
     loggingFailed_ = true;
+    if (mode_ == ViewMode::Plain) pendingLines_.push_back(LoggingFailedLine());
     dirty_ = true;
   }
   changed_.notify_one();
 }
 
-bool TerminalView::loggingFailed() {
+bool TerminalView::loggingHasFailed() {
   std::lock_guard guard(mutex_);
   return loggingFailed_;
 }
@@ -262,10 +253,10 @@ std::string TerminalView::RenderFigures(const TargetFigures& f, int columns) con
 
 // Only the lines that changed since the last picture are written: no flicker.
 std::string TerminalView::RenderScreen() {
-  const size_t logLines = LogLinesThatFit(out_);
-  const int columns = ColumnsOf(out_);
+  const size_t logLines = LogLinesThatFit(out_.fd());
+  const int columns = ColumnsOf(out_.fd());
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n";
-  screen += loggingFailed_ ? Utf8ToGbk("! " + std::string(kLoggingFailedWarning)) : "";
+  screen += loggingFailed_ ? LoggingFailedLine() : "";
   screen += "\r\n";
   const FiguresSnapshot figures = figures_ ? figures_->Snapshot() : FiguresSnapshot{};
   for (ProbeTarget target : kProbeTargets) {

@@ -2,13 +2,13 @@
 // (one per log line) otherwise. Every caller only changes the picture; a writer thread of the
 // view's own writes it, so a terminal that does not take output holds up neither a probe nor
 // the stop: a live screen is just drawn again later, plain lines wait (up to a bound, then
-// the oldest are dropped).
+// the oldest are dropped). Once the output channel is told of a stop, Finish waits for the
+// terminal no longer than the channel's grace.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/output_channel.h"
 #include "cli/screen_diff.h"
+#include "cli/session_end.h"
 #include "cli/target_figures.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
@@ -40,7 +42,8 @@ struct TargetPicture {
 
 class TerminalView : public SessionView {
  public:
-  TerminalView(std::FILE* out, ViewMode mode, bool colour,
+  // `out` must outlive the view.
+  TerminalView(OutputChannel& out, ViewMode mode, bool colour,
                const std::array<std::string, 2>& addresses);
   ~TerminalView() override;
 
@@ -57,13 +60,15 @@ class TerminalView : public SessionView {
   // Waits until both workers have ended.
   void RunUntilWorkersEnded();
   // Writes what is left, leaves the live screen (later output goes to the ordinary
-  // scrollback) and ends the writer thread. Waits for the terminal to take it.
+  // scrollback) and ends the writer thread. Waits for the terminal to take it, after a stop
+  // of the output channel only for the channel's grace.
   void Finish();
   TargetPicture Picture(ProbeTarget target);
   // The live screen also shows each target's statistics and latency graph from `figures`
   // (which must outlive the view). Before the session starts.
   void ShowFigures(FiguresBook* figures) { figures_ = figures; }
-  bool loggingFailed();
+  // Whether LoggingFailed has come: the log files miss lines.
+  bool loggingHasFailed();
 
  private:
   void AddLogLine(ProbeTarget target, std::string_view text);  // with mutex_ held
@@ -74,7 +79,7 @@ class TerminalView : public SessionView {
   std::string RenderTarget(const TargetPicture& picture, size_t logLines) const;
   std::string RenderFigures(const TargetFigures& figures, int columns) const;
 
-  std::FILE* out_;
+  OutputChannel& out_;
   const ViewMode mode_;
   const bool colour_;
   std::mutex mutex_;
@@ -96,9 +101,5 @@ class TerminalView : public SessionView {
 
 // ANSI colours of a latency class, matching the floating window's label colours.
 std::string_view ColourCode(LatencyColour colour);
-
-// Said once, on standard error, after a session whose log files missed lines.
-inline constexpr std::string_view kLoggingFailedWarning =
-    "writing the log files failed (is the disk full?); they miss lines from then on";
 
 }  // namespace qv::cli

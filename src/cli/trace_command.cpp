@@ -1,5 +1,7 @@
 #include "cli/trace_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output_channel.h"
 #include "cli/stop_signals.h"
 #include "cli/visible_text.h"
 #include "core/settings_store.h"
@@ -93,15 +96,20 @@ TraceOptions ParseTraceOptions(int argc, char* argv[]) {
   return o;
 }
 
-// The hop lines on standard output as they come; the terminal cannot be cleared.
+// The hop lines on standard output as they come; the terminal cannot be cleared. A reader
+// that has gone (`| head -1`) stops the trace.
 class TerminalList : public TraceList {
  public:
+  TerminalList(OutputChannel& out, StopSignal& stop) : out_(out), stop_(stop) {}
   void Clear() override {}
   bool Exists() override { return true; }
   void AppendLine(const std::string& line) override {
-    std::printf("%s\n", GbkToUtf8(line).c_str());
-    std::fflush(stdout);
+    if (out_.Write(GbkToUtf8(line) + "\n") == OutputChannel::Outcome::Lost) stop_.Request();
   }
+
+ private:
+  OutputChannel& out_;
+  StopSignal& stop_;
 };
 
 void PrintMessage(std::string_view gbkText) {
@@ -125,17 +133,21 @@ int Trace(const TraceOptions& o) {
   StopSignal stop;
   TraceServices services;
   services.showMessage = PrintMessage;
-  TerminalList list;
+  std::fflush(stdout);
+  OutputChannel out(STDOUT_FILENO);
+  TerminalList list(out, stop);
   HopTable hops;
-  TraceResult result;
-  {
-    const StopSignals signals([&stop] { stop.Request(); });
-    result = TraceRoute(o.host, dataSize, hops, list, stop, services);
-  }
+  // Held to the end, so that a stop also ends a wait for a reader that takes nothing.
+  const StopSignals signals([&] {
+    stop.Request();
+    out.RequestStop();
+  });
+  const TraceResult result = TraceRoute(o.host, dataSize, hops, list, stop, services);
   WaitForAbandonedEchoes();
   switch (result.end) {
     case TraceEnd::Finished:
-      std::printf("%d %s\n", result.rowCount, result.rowCount == 1 ? "hop" : "hops");
+      if (stop.Requested()) break;  // came while the last hop's line waited for the reader
+      out.Write(std::to_string(result.rowCount) + (result.rowCount == 1 ? " hop\n" : " hops\n"));
       return 0;
     case TraceEnd::Failed:
       PrintMessage(result.errorText);

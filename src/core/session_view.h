@@ -12,6 +12,8 @@
 // after every update already handed over. A view that queues ShowProbe must apply its queue
 // before it applies a call from its own thread (or queue those calls too).
 // No call ever waits for the front end's thread, and none holds a lock of the session.
+// Every call is pure virtual: a view that passes calls on to another (or ignores one) says
+// so for each, so that a call added here cannot be dropped on its way unnoticed.
 #pragma once
 
 #include <array>
@@ -67,8 +69,8 @@ class SessionView {
   // line preceded by CR LF.
   virtual void AppendLog(ProbeTarget target, std::string_view text) = 0;
   virtual void EnableRecordButton(ProbeTarget target, EpisodeKind kind) = 0;
-  virtual void WorkersEnded() {}
-  virtual void LoggingFailed() {}
+  virtual void WorkersEnded() = 0;
+  virtual void LoggingFailed() = 0;
 };
 
 }  // namespace qv

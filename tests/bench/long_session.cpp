@@ -30,6 +30,8 @@ class SilentView : public qv::SessionView {
   void ClearTarget(qv::ProbeTarget) override {}
   void AppendLog(qv::ProbeTarget, std::string_view) override {}
   void EnableRecordButton(qv::ProbeTarget, qv::EpisodeKind) override {}
+  void WorkersEnded() override {}
+  void LoggingFailed() override {}
 };
 
 uint64_t SplitMix(uint64_t x) {

@@ -25,6 +25,8 @@ class SilentView : public qv::SessionView {
   void ClearTarget(qv::ProbeTarget) override {}
   void AppendLog(qv::ProbeTarget, std::string_view) override {}
   void EnableRecordButton(qv::ProbeTarget, qv::EpisodeKind) override {}
+  void WorkersEnded() override {}
+  void LoggingFailed() override {}
 };
 
 // The probe as it was: deaf to the stop until its reply or time-out.

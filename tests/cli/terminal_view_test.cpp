@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -40,7 +41,8 @@ TEST(TerminalView, PlainLinesAndTheFinalReport) {
   test::TempDir dir;
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
+  OutputChannel channel(fileno(out));
+  TerminalView view(channel, ViewMode::Plain, false, {"gw", "ww"});
   test::ScriptedNetwork net;
   net.script = {{{600, 20}, {}}};
   SessionServices services = net.services(dir.path());
@@ -120,7 +122,8 @@ TEST(TerminalView, AStuckTerminalHoldsUpNeitherProbesNorTheStop) {
   StuckPipe pipe;
   std::FILE* out = ::fdopen(pipe.fds[1], "w");
   ASSERT_NE(out, nullptr);
-  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
+  auto channel = std::make_unique<OutputChannel>(pipe.fds[1]);
+  TerminalView view(*channel, ViewMode::Plain, false, {"gw", "ww"});
   test::ScriptedNetwork net;
   SessionServices services = net.services(dir.path());
   services.probeLimit = 50;
@@ -133,6 +136,7 @@ TEST(TerminalView, AStuckTerminalHoldsUpNeitherProbesNorTheStop) {
   std::string written;
   std::thread reader([&] { written = pipe.Drain(); });
   view.Finish();
+  channel.reset();  // its own way to the pipe, too, must close for the reader to see the end
   std::fclose(out);
   reader.join();
   const std::string filler(written.find_first_not_of('x'), 'x');  // what filled the pipe
@@ -149,7 +153,8 @@ TEST(TerminalView, LostOutputIsToldSoThatTheSessionCanStop) {
   ::close(fds[0]);
   std::FILE* out = ::fdopen(fds[1], "w");
   ASSERT_NE(out, nullptr);
-  TerminalView view(out, ViewMode::Plain, false, {"gw", "ww"});
+  OutputChannel channel(fds[1]);
+  TerminalView view(channel, ViewMode::Plain, false, {"gw", "ww"});
   test::ScriptedNetwork net;
   Session session(view, net.services(dir.path()));  // no probe limit: runs until stopped
   std::atomic<int> told{0};

@@ -45,6 +45,7 @@ class RecordingView : public SessionView {
     at(t).recordButtons[Index(kind)] = true;
   }
 
+  void WorkersEnded() override {}  // tests wait on the session
   void LoggingFailed() override { ++loggingFailures; }
   std::atomic<int> loggingFailures{0};
 

@@ -47,6 +47,8 @@ class QueuedView : public SessionView {
       applied.push_back({t, "button", kind == EpisodeKind::HighPing ? "ping" : "timeout"});
     });
   }
+  void WorkersEnded() override {}  // the tests wait on the session
+  void LoggingFailed() override {}
 
   // Waits until everything handed over so far has been applied.
   void Drain() {

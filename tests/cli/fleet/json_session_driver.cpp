@@ -3,6 +3,8 @@
 //   json_session_driver DIR
 // Gateway ("gw"): 20, 600, time-out, 30, 600 ms; outer ("ww"): 5, time-out, time-out, 5,
 // 7 ms. Both targets record both kinds, threshold 500, nothing ignored; five probes each.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cli/json_session.h"
@@ -33,5 +35,6 @@ int main(int argc, char* argv[]) {
   settings.rules = {rules, rules};
   qv::cli::FleetOutputs outputs({"gw", "ww"});
   qv::cli::LiveDiagnosis diagnosis(qv::cli::SessionDiagnosisOptions({500, 500}));
-  return qv::cli::RunJsonSession(settings, services, outputs, stdout, &diagnosis);
+  qv::cli::OutputChannel out(STDOUT_FILENO), errors(STDERR_FILENO);
+  return qv::cli::RunJsonSession(settings, services, outputs, out, errors, &diagnosis);
 }
