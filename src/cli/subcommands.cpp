@@ -1,9 +1,9 @@
 #include "cli/subcommands.h"
 
-#include "cli/gateways_command.h"
-#include "cli/report_command.h"
-#include "cli/trace_command.h"
-#include "cli/speedtest_command.h"
+#include "cli/commands/gateways_command.h"
+#include "cli/commands/report_command.h"
+#include "cli/commands/trace_command.h"
+#include "cli/commands/speedtest_command.h"
 
 namespace qv::cli {
 

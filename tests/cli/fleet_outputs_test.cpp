@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "cli/fleet_options.h"
-#include "cli/json_text.h"
-#include "cli/metrics_file.h"
-#include "cli/metrics_text.h"
+#include "cli/outputs/json_text.h"
+#include "cli/outputs/metrics_file.h"
+#include "cli/outputs/metrics_text.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 

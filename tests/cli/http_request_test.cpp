@@ -1,4 +1,4 @@
-#include "cli/http_request.h"
+#include "cli/outputs/http_request.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // what changed.
 #include <gtest/gtest.h>
 
-#include "cli/latency_graph.h"
-#include "cli/screen_diff.h"
-#include "cli/statistics_text.h"
+#include "cli/screen/latency_graph.h"
+#include "cli/screen/screen_diff.h"
+#include "cli/screen/statistics_text.h"
 
 namespace qv::cli {
 namespace {

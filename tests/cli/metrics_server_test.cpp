@@ -1,4 +1,4 @@
-#include "cli/metrics_server.h"
+#include "cli/outputs/metrics_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/http_request.h"
-#include "cli/metrics_connections.h"
+#include "cli/outputs/http_request.h"
+#include "cli/outputs/metrics_connections.h"
 
 namespace qv::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/terminal_view.h"
+#include "cli/screen/terminal_view.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/final_report.h"
+#include "cli/screen/final_report.h"
 #include "core/session_fixture.h"
 #include "platform/text_encoding.h"
 #include "support/temp_dir.h"

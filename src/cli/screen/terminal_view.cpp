@@ -1,12 +1,12 @@
-#include "cli/terminal_view.h"
+#include "cli/screen/terminal_view.h"
 
 #include <sys/ioctl.h>
 
 #include <algorithm>
 
-#include "cli/latency_graph.h"
+#include "cli/screen/latency_graph.h"
 #include "cli/signal_mask.h"
-#include "cli/statistics_text.h"
+#include "cli/screen/statistics_text.h"
 #include "cli/visible_text.h"
 #include "platform/text_encoding.h"
 #include "util/text_ops.h"

@@ -1,4 +1,4 @@
-#include "cli/metrics_connections.h"
+#include "cli/outputs/metrics_connections.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cli/http_request.h"
+#include "cli/outputs/http_request.h"
 
 namespace qv::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/fleet_outputs.h"
+#include "cli/outputs/fleet_outputs.h"
 
 namespace qv::cli {
 

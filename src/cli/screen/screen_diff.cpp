@@ -1,4 +1,4 @@
-#include "cli/screen_diff.h"
+#include "cli/screen/screen_diff.h"
 
 namespace qv::cli {
 namespace {

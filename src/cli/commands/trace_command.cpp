@@ -1,4 +1,4 @@
-#include "cli/trace_command.h"
+#include "cli/commands/trace_command.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "cli/final_report.h"
+#include "cli/screen/final_report.h"
 
-#include "cli/statistics_text.h"
+#include "cli/screen/statistics_text.h"
 
 namespace qv::cli {
 namespace {

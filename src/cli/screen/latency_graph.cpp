@@ -1,4 +1,4 @@
-#include "cli/latency_graph.h"
+#include "cli/screen/latency_graph.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/metrics_file.h"
+#include "cli/outputs/metrics_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "cli/metrics_text.h"
+#include "cli/outputs/metrics_text.h"
 #include "cli/signal_mask.h"
 
 namespace qv::cli {

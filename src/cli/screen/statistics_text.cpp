@@ -1,4 +1,4 @@
-#include "cli/statistics_text.h"
+#include "cli/screen/statistics_text.h"
 
 #include "util/conversions.h"
 

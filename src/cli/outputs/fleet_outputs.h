@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/fleet_options.h"
-#include "cli/metrics_file.h"
-#include "cli/metrics_server.h"
+#include "cli/outputs/metrics_file.h"
+#include "cli/outputs/metrics_server.h"
 #include "cli/target_figures.h"
 #include "core/session.h"
 

@@ -1,4 +1,4 @@
-#include "cli/report_command.h"
+#include "cli/commands/report_command.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/session_report.h"
+#include "cli/outputs/session_report.h"
 #include "cli/visible_text.h"
 #include "platform/text_encoding.h"
 

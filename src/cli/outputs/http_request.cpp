@@ -1,10 +1,10 @@
-#include "cli/http_request.h"
+#include "cli/outputs/http_request.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "cli/metrics_text.h"
+#include "cli/outputs/metrics_text.h"
 
 namespace qv::cli {
 namespace {

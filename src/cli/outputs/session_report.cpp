@@ -1,4 +1,4 @@
-#include "cli/session_report.h"
+#include "cli/outputs/session_report.h"
 
 #include "core/diagnosis_text.h"
 #include "platform/time_format.h"

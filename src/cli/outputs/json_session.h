@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "cli/fleet_outputs.h"
-#include "cli/live_diagnosis.h"
+#include "cli/outputs/fleet_outputs.h"
+#include "cli/screen/live_diagnosis.h"
 #include "cli/output_channel.h"
 #include "core/session.h"
 

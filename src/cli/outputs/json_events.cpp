@@ -1,7 +1,7 @@
-#include "cli/json_events.h"
+#include "cli/outputs/json_events.h"
 
-#include "cli/json_text.h"
-#include "cli/live_diagnosis.h"
+#include "cli/outputs/json_text.h"
+#include "cli/screen/live_diagnosis.h"
 #include "platform/time_format.h"
 
 namespace qv::cli {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cli/output_channel.h"
-#include "cli/screen_diff.h"
+#include "cli/screen/screen_diff.h"
 #include "cli/session_end.h"
 #include "cli/target_figures.h"
 #include "core/session_view.h"

@@ -1,4 +1,4 @@
-#include "cli/speedtest_command.h"
+#include "cli/commands/speedtest_command.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "cli/gateways_command.h"
+#include "cli/commands/gateways_command.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,8 +1,8 @@
-#include "cli/metrics_text.h"
+#include "cli/outputs/metrics_text.h"
 
 #include <functional>
 
-#include "cli/json_text.h"
+#include "cli/outputs/json_text.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"
 

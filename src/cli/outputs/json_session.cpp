@@ -1,11 +1,11 @@
-#include "cli/json_session.h"
+#include "cli/outputs/json_session.h"
 
 #include <optional>
 
-#include "cli/json_events.h"
-#include "cli/json_text.h"
+#include "cli/outputs/json_events.h"
+#include "cli/outputs/json_text.h"
 #include "cli/session_end.h"
-#include "cli/session_report.h"
+#include "cli/outputs/session_report.h"
 #include "cli/stop_signals.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "cli/terminal_view.h"
+#include "cli/screen/terminal_view.h"
 #include "core/session.h"
 
 namespace qv::cli {

@@ -1,4 +1,4 @@
-#include "cli/metrics_server.h"
+#include "cli/outputs/metrics_server.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/metrics_connections.h"
-#include "cli/metrics_text.h"
+#include "cli/outputs/metrics_connections.h"
+#include "cli/outputs/metrics_text.h"
 #include "cli/signal_mask.h"
 
 namespace qv::cli {

@@ -1,6 +1,6 @@
-#include "cli/live_diagnosis.h"
+#include "cli/screen/live_diagnosis.h"
 
-#include "cli/json_text.h"
+#include "cli/outputs/json_text.h"
 #include "core/flow_line.h"
 
 namespace qv::cli {
