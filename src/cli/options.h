@@ -23,7 +23,7 @@ struct Options {
   std::optional<int32_t> packetSize;
   bool plain = false;
   bool report = false;  // write the session's report at the stop
-  FleetOptions fleet;  // --json, --metrics-listen, --metrics-file
+  FleetOptions fleet;   // --json, --metrics-listen, --metrics-file
   bool help = false;
   bool version = false;
 };

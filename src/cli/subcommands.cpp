@@ -2,8 +2,8 @@
 
 #include "cli/commands/gateways_command.h"
 #include "cli/commands/report_command.h"
-#include "cli/commands/trace_command.h"
 #include "cli/commands/speedtest_command.h"
+#include "cli/commands/trace_command.h"
 
 namespace qv::cli {
 

@@ -1,7 +1,6 @@
 // The pieces of the outputs for long runs and fleets: JSON texts, listen addresses, the
 // atomic metrics file and the metrics text.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -69,8 +69,7 @@ ReportOptions ParseReportOptions(int argc, char* argv[]) {
       char* end = nullptr;
       errno = 0;
       const long ms = text ? std::strtol(text, &end, 10) : 0;
-      if (text == nullptr || *text == '\0' || *end != '\0' || errno != 0 || ms < 1 ||
-          ms > 5000) {
+      if (text == nullptr || *text == '\0' || *end != '\0' || errno != 0 || ms < 1 || ms > 5000) {
         o.error = "option '--threshold' needs a number of milliseconds, 1 to 5000";
       } else {
         o.thresholdMs = int32_t(ms);
@@ -78,7 +77,8 @@ ReportOptions ParseReportOptions(int argc, char* argv[]) {
     } else if (arg.size() > 1 && arg[0] == '-') {
       o.error = "unrecognized option '" + std::string(arg) + "'";
     } else if (o.directory.empty()) {
-      if (!TakePath(arg, o.directory)) o.error = "a directory name GBK cannot write: " + std::string(arg);
+      if (!TakePath(arg, o.directory))
+        o.error = "a directory name GBK cannot write: " + std::string(arg);
     } else {
       o.error = "one log directory only: " + std::string(arg);
     }

@@ -4,8 +4,8 @@
 
 #include "cli/outputs/json_events.h"
 #include "cli/outputs/json_text.h"
-#include "cli/session_end.h"
 #include "cli/outputs/session_report.h"
+#include "cli/session_end.h"
 #include "cli/stop_signals.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"

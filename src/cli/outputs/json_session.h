@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "cli/output_channel.h"
 #include "cli/outputs/fleet_outputs.h"
 #include "cli/screen/live_diagnosis.h"
-#include "cli/output_channel.h"
 #include "core/session.h"
 
 namespace qv::cli {

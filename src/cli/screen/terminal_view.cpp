@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "cli/screen/latency_graph.h"
-#include "cli/signal_mask.h"
 #include "cli/screen/statistics_text.h"
+#include "cli/signal_mask.h"
 #include "cli/visible_text.h"
 #include "platform/text_encoding.h"
 #include "util/text_ops.h"
