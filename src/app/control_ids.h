@@ -83,7 +83,7 @@ inline constexpr int kIdTimerLogBoxes = 2;   // applies the log boxes' new line 
 
 // Window classes (wide names; registered by the program).
 inline constexpr wchar_t kMainWindowClass[] = L"QuorvaneMainWindow";
-inline constexpr wchar_t kUiQueueWindowClass[] = L"QuorvaneUiQueue";
+inline constexpr wchar_t kMailboxWindowClass[] = L"QuorvaneMailbox";  // message-only
 inline constexpr wchar_t kLogBoxClassNote[] = L"ListBox";  // log boxes are standard list boxes
 
 // The main window's caption: "Quorvane v1.6" + two spaces + credit.

@@ -5,7 +5,6 @@
 
 #include "app/help_text.h"
 #include "app/screen_scale.h"
-#include "app/tool_hooks.h"
 #include "app/tool_window_ids.h"
 #include "app/win_text.h"
 

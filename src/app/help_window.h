@@ -11,6 +11,7 @@ inline constexpr int kHelpWidth = 520;
 inline constexpr int kHelpLabelLeft = 10, kHelpLabelTop = 4;
 inline constexpr int kHelpLabelWidth = 502, kHelpLabelHeight = 508;
 
-// OpenHelpWindow (tool_hooks.h) runs the dialog and returns when it is closed.
+// btn_readme: runs the dialog and returns when it is closed.
+void OpenHelpWindow(HWND owner);
 
 }  // namespace qv::app

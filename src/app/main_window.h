@@ -1,6 +1,6 @@
 // The main window: the function area, the two result panels and the log boxes; the settings
 // it loads and stores; the start and stop of a session; the notification icon. It is also the
-// session's view: workers' updates arrive through a UI queue and are applied here whole.
+// session's view: workers' updates arrive through a mailbox and are applied here whole.
 #pragma once
 
 #include <windows.h>
@@ -12,13 +12,18 @@
 
 #include "app/log_box.h"
 #include "app/main_layout.h"
+#include "app/speed_window_runner.h"
+#include "app/trace_window.h"
 #include "app/tray_icon.h"
-#include "app/ui_queue.h"
+#include "app/win/mailbox.h"
 #include "core/session.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
 
 namespace qv::app {
+
+// The workers' probe updates on their way to the main window.
+using UiQueue = Mailbox<ProbeUpdate>;
 
 class MainWindow final : public SessionView {
  public:
@@ -97,6 +102,8 @@ class MainWindow final : public SessionView {
   UiQueue queue_;
   std::array<LogBox, 2> logs_;
   TrayIcon tray_;
+  TraceWindow trace_;  // alive for the whole run, whether its window is open or not
+  SpeedWindowRunner speedRunner_;
   std::unique_ptr<Session> session_;
   bool loading_ = false;
   bool stopping_ = false;

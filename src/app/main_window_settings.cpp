@@ -1,7 +1,9 @@
 // The main window's settings: the load at creation and the store rule of every control.
 #include "app/control_ids.h"
+#include "app/float_window.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/tool_hooks.h"
+#include "app/record_list_window.h"
 #include "app/win_text.h"
 #include "util/bracket_label.h"
 #include "util/conversions.h"
@@ -187,10 +189,10 @@ void MainWindow::OnCommand(int id, int code) {
         OpenHelpWindow(window_);
         return;
       case kIdBtnTracert:
-        OpenTraceWindow(window_, ControlText(Item(kIdComboOuter)));
+        trace_.Open(window_, ControlText(Item(kIdComboOuter)));
         return;
       case kIdBtnSpeedtest:
-        StartBandwidthTest(window_);
+        speedRunner_.StartBandwidthTest(window_);
         return;
       default:
         break;

@@ -15,10 +15,6 @@ inline constexpr int kIdTraceSizeArrows = 1108;  // the up/down arrows of 编辑
 inline constexpr int kIdTraceBtnCopy = 1109;     // 按钮1: "复制"
 inline constexpr int kIdTraceList = 1110;        // 列表框1: one hop line per probe
 
-inline constexpr unsigned kMsgTraceEvents = 0x8000 + 20;  // WM_APP + 20: the worker's events wait
-inline constexpr int kIdTimerTraceEvents =
-    1;  // drains the worker's events should a wake-up be lost
-
 inline constexpr wchar_t kTraceWindowClass[] = L"QuorvaneTraceWindow";
 
 }  // namespace qv::app

@@ -7,7 +7,6 @@
 #include <climits>
 
 #include "app/pump_until.h"
-#include "app/tool_hooks.h"
 #include "app/tool_window_ids.h"
 #include "app/win_text.h"
 
