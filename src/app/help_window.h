@@ -1,5 +1,5 @@
 // The help window "程序说明": a modal dialog owned by the main window, white, with one label
-// that holds the whole help text (help_text.h). The owner takes no input until it
+// that holds the whole help text (kept in help_window.cpp). The owner takes no input until it
 // is closed.
 #pragma once
 

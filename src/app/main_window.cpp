@@ -2,12 +2,12 @@
 
 #include <windowsx.h>
 
-#include "app/control_ids.h"
 #include "app/report_menu.h"
 #include "app/resource_ids.h"
 #include "app/win/owned_window_proc.h"
+#include "app/win/win_text.h"
 #include "app/win/window_class.h"
-#include "app/win_text.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 

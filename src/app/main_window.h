@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/log_box.h"
 #include "app/main_layout.h"
 #include "app/speed_window_runner.h"
 #include "app/trace_window.h"
-#include "app/tray_icon.h"
+#include "app/win/log_box.h"
 #include "app/win/mailbox.h"
+#include "app/win/tray_icon.h"
 #include "core/session.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"

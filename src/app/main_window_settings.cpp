@@ -1,10 +1,10 @@
 // The main window's settings: the load at creation and the store rule of every control.
-#include "app/control_ids.h"
 #include "app/float_window.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/record_list_window.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "util/bracket_label.h"
 #include "util/conversions.h"
 

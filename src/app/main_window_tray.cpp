@@ -1,10 +1,10 @@
 // Minimising to the notification icon during a session, restoring, closing.
-#include "app/control_ids.h"
 #include "app/float_window.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/pumped_wait.h"
 #include "app/record_list_window.h"
+#include "app/win/pumped_wait.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/screen_scale.h"
-#include "app/tool_window_ids.h"
 #include "app/win/owned_window_proc.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
 #include "app/win/window_class.h"
-#include "app/win_text.h"
+#include "app/window_contract.h"
 #include "core/session.h"
 
 namespace qv::app {

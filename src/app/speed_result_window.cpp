@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
-#include "app/screen_scale.h"
-#include "app/speed_ids.h"
 #include "app/win/owned_window_proc.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
 #include "app/win/window_class.h"
-#include "app/win_text.h"
+#include "app/window_contract.h"
 #include "speed/speed_result.h"
 
 namespace qv::app {

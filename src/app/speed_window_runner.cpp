@@ -3,10 +3,10 @@
 #include <atomic>
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/pumped_wait.h"
 #include "app/speed_result_window.h"
-#include "app/win_text.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "speed/speed_runner.h"

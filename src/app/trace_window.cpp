@@ -9,17 +9,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/clipboard.h"
-#include "app/integer_entry.h"
-#include "app/pumped_wait.h"
-#include "app/screen_scale.h"
-#include "app/trace_text.h"
-#include "app/trace_window_ids.h"
+#include "app/win/clipboard.h"
+#include "app/win/integer_entry.h"
 #include "app/win/owned_window_proc.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
 #include "app/win/window_class.h"
-#include "app/win_text.h"
+#include "app/window_contract.h"
 #include "core/settings_store.h"
+#include "net/hop_row.h"
 #include "platform/fs.h"
+#include "util/conversions.h"
 
 namespace qv::app {
 namespace {
@@ -60,6 +61,17 @@ bool RegisterTraceClass(WNDPROC proc) {
 }
 
 }  // namespace
+
+std::string JoinTraceLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+int32_t TraceDataSizeFromText(std::string_view text) { return ClampTraceDataSize(TextToInt(text)); }
 
 TraceWindowServices SystemTraceWindowServices() {
   TraceWindowServices services;

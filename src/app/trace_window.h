@@ -9,11 +9,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/win/mailbox.h"
 #include "net/trace_route.h"
@@ -26,6 +28,13 @@ struct TraceWindowServices {
   std::function<void(std::string_view text)> notice;  // the window's notices (OK only)
   std::string settingsPath;                           // ini.ini with the key `tracert`
 };
+
+// The copied list: the lines first to last, CR LF between two lines and none after the last.
+std::string JoinTraceLines(const std::vector<std::string>& lines);
+
+// The data size a stored or typed text stands for: its leading number (0 without one),
+// clamped to 32..128.
+int32_t TraceDataSizeFromText(std::string_view text);
 
 // The system's prober and resolver, message boxes without owner, ini.ini beside the program.
 TraceWindowServices SystemTraceWindowServices();

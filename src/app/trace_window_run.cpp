@@ -1,9 +1,9 @@
 // The route trace window's trace: the start on the window's thread, the worker, the events the
 // worker hands over, and the stop when the window is destroyed.
-#include "app/pumped_wait.h"
 #include "app/trace_window.h"
-#include "app/trace_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "platform/cancellable_lookup.h"
 
 namespace qv::app {

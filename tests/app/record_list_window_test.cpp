@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/pump_until.h"
-#include "app/tool_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "core/session.h"
 #include "core/session_fixture.h"
 #include "support/temp_dir.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/pumped_wait.h"
 #include "app/win/mailbox.h"
+#include "app/win/pumped_wait.h"
 
 namespace qv::app {
 namespace {

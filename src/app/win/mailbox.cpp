@@ -1,13 +1,11 @@
 #include "app/win/mailbox.h"
 
-#include "app/control_ids.h"
 #include "app/win/owned_window_proc.h"
 #include "app/win/window_class.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 namespace {
-constexpr UINT kMsgMailboxWake = WM_APP + 10;
-constexpr UINT_PTR kIdTimerLostWake = 1;
 constexpr UINT kLostWakeRetryMs = 250;
 }  // namespace
 
