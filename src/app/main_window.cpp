@@ -80,6 +80,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgGatewayChosen:
       OnGatewayChosen(static_cast<int>(wParam));
       return 0;
+    case kMsgSettingsProblem:
+      ShowSettingsProblem();
+      return 0;
     case WM_SIZE:
       OnSizeChanged(wParam);
       break;

@@ -63,6 +63,7 @@ class MainWindow final : public SessionView {
   void OnRecordCheckClicked(ProbeTarget target, EpisodeKind kind);
   void OnThresholdLostFocus(ProbeTarget target);
   void OnIgnoreChosen(ProbeTarget target, EpisodeKind kind);
+  void ShowSettingsProblem() const;
 
   // The session (main_window_session.cpp).
   void StartSession();
@@ -92,6 +93,9 @@ class MainWindow final : public SessionView {
 
   std::string settingsPath_;
   SettingsStore store_;
+  // Why the settings file cannot be read, or empty. Such a file is left as it is: this run
+  // reads the defaults, and the platform refuses every write to it.
+  std::string settingsProblem_;
   HWND window_ = nullptr;
   HICON iconLarge_ = nullptr;
   HICON iconSmall_ = nullptr;

@@ -68,6 +68,9 @@ void MainWindow::OnCreate() {
     SetControlText(PanelItem(target, kOffGroup), TextsOf(target).baseCaption);
   }
   FillLists();
+  // The notice waits until the window shows; the terminal edition refuses in these words.
+  settingsProblem_ = store_.ReadProblem();
+  if (!settingsProblem_.empty()) PostMessageW(window_, kMsgSettingsProblem, 0, 0);
   LoadSettings();
   SetTimer(window_, kIdTimerLogBoxes, kLogFlushMs, nullptr);
   AddReportMenuItem(window_);

@@ -81,6 +81,10 @@ void MainWindow::LoadSettings() {
   SetControlText(Item(kIdEditOuterSize), std::to_string(settings.packetSize[1]));
 }
 
+void MainWindow::ShowSettingsProblem() const {
+  NoticeBox("cannot read the settings file " + store_.path() + ": " + settingsProblem_);
+}
+
 bool MainWindow::OnStoreCommand(int id, int code) {
   if (loading_) return true;
   RecordCheck which{};
