@@ -2,109 +2,117 @@
 
 #include <array>
 
-#include "app/screen_scale.h"
-#include "app/tool_hooks.h"
-#include "app/tool_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/owned_window_proc.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
+#include "app/win/window_class.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 namespace {
 
-// SessionState's floating window fields: they live as long as the program.
-struct FloatState {
-  HWND window = nullptr;
-  bool open = false;      // float_open: from the end of the placement until the destruction
-  FloatPlace remembered;  // float_left, float_top
-  int screenWidth = 0;
-  HFONT font = nullptr;
-  HBRUSH background = nullptr;
-  std::array<FloatLabelLook, 2> looks;
-  std::array<HBRUSH, 2> labelBrushes = {nullptr, nullptr};
-};
-
-FloatState& State() {
-  static FloatState state;
-  return state;
-}
+// SessionState's float_left and float_top: the place outlives every window, for the rest of
+// the program's run.
+FloatPlace rememberedPlace;
 
 constexpr int LabelId(ProbeTarget target) {
   return target == ProbeTarget::Gateway ? kIdFloatLabelWg : kIdFloatLabelWw;
 }
 
-void SetLabelBrush(ProbeTarget target, COLORREF colour) {
-  HBRUSH& brush = State().labelBrushes[Index(target)];
+// One open window: made by OpenFloatWindow, deleted after its last message.
+class FloatWindow {
+ public:
+  static void Open();
+  void SetLabel(ProbeTarget target, std::string_view text, LatencyColour colour);
+  FloatLabelLook look(ProbeTarget target) const { return looks_[Index(target)]; }
+
+ private:
+  template <typename>
+  friend LRESULT CALLBACK qv::app::OwnedWindowProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnFinalMessage() { delete this; }
+  ~FloatWindow();
+
+  void CreateLabels();
+  void SetLabelBrush(ProbeTarget target, COLORREF colour);
+  void Place();
+  void RememberPlace();
+  LRESULT LabelColours(HWND label, HDC dc);
+
+  HWND window_ = nullptr;
+  bool open_ = false;  // float_open: from the end of the placement until the destruction
+  HFONT font_ = nullptr;
+  std::array<FloatLabelLook, 2> looks_;
+  std::array<HBRUSH, 2> labelBrushes_ = {nullptr, nullptr};
+};
+
+FloatWindow* TheFloatWindow() { return OwnerOf<FloatWindow>(FloatWindowHandle()); }
+
+FloatWindow::~FloatWindow() {
+  for (HBRUSH brush : labelBrushes_) {
+    if (brush) DeleteObject(brush);
+  }
+  if (font_) DeleteObject(font_);
+}
+
+void FloatWindow::SetLabelBrush(ProbeTarget target, COLORREF colour) {
+  HBRUSH& brush = labelBrushes_[Index(target)];
   if (brush) DeleteObject(brush);
   brush = CreateSolidBrush(colour);
 }
 
-void RememberPlace(HWND window) {
-  FloatState& state = State();
-  if (!state.open) return;  // moves made while the window is being placed do not count
+void FloatWindow::RememberPlace() {
+  if (!open_) return;  // moves made while the window is being placed do not count
   RECT rect{};
-  GetWindowRect(window, &rect);
-  state.remembered = {rect.left, rect.top};
+  GetWindowRect(window_, &rect);
+  rememberedPlace = {rect.left, rect.top};
 }
 
 // OpenFloatWindow's placement: the remembered place, or the default one, which then becomes
 // the remembered place.
-void Place(HWND window) {
-  FloatState& state = State();
-  if (IsRememberedPlace(state.remembered)) {
-    SetWindowPos(window, nullptr, state.remembered.left, state.remembered.top, 0, 0,
+void FloatWindow::Place() {
+  if (IsRememberedPlace(rememberedPlace)) {
+    SetWindowPos(window_, nullptr, rememberedPlace.left, rememberedPlace.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    state.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     RECT rect{};
-    GetWindowRect(window, &rect);
-    FloatPlace place = DefaultFloatPlace(state.screenWidth, rect.right - rect.left);
-    SetWindowPos(window, nullptr, place.left, place.top, 0, 0,
+    GetWindowRect(window_, &rect);
+    FloatPlace place = DefaultFloatPlace(GetSystemMetrics(SM_CXSCREEN), rect.right - rect.left);
+    SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    GetWindowRect(window, &rect);
-    state.remembered = {rect.left, 1};
+    GetWindowRect(window_, &rect);
+    rememberedPlace = {rect.left, 1};
   }
-  state.open = true;
+  open_ = true;
 }
 
-void CreateLabels(HWND window) {
-  FloatState& state = State();
+void FloatWindow::CreateLabels() {
   // 12-pixel cells: "  IP:1000ms" fits the 70-pixel label.
-  state.font = CreateToolFont(12);
+  font_ = CreateToolFont(12);
   const char* texts[] = {kFloatInitialWg, kFloatInitialWw};
   for (ProbeTarget target : kProbeTargets) {
     int row = static_cast<int>(Index(target));
     HWND label = CreateWindowExW(
         0, L"STATIC", Wide(texts[row]).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE,
-        ScreenScale(1), ScreenScale(20 * row), ScreenScale(70), ScreenScale(20), window,
+        ScreenScale(1), ScreenScale(20 * row), ScreenScale(70), ScreenScale(20), window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(LabelId(target))), nullptr, nullptr);
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-    state.looks[row] = kFloatLabelInitialLook;
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    looks_[row] = kFloatLabelInitialLook;
     SetLabelBrush(target, kFloatLabelInitialLook.background);
   }
 }
 
-void ReleaseResources() {
-  FloatState& state = State();
-  for (HBRUSH& brush : state.labelBrushes) {
-    if (brush) DeleteObject(brush);
-    brush = nullptr;
-  }
-  if (state.font) DeleteObject(state.font);
-  state.font = nullptr;
-}
-
-LRESULT LabelColours(HWND label, HDC dc) {
-  FloatState& state = State();
+LRESULT FloatWindow::LabelColours(HWND label, HDC dc) {
   int row = GetDlgCtrlID(label) == kIdFloatLabelWg ? 0 : 1;
-  SetTextColor(dc, state.looks[row].text);
-  SetBkColor(dc, state.looks[row].background);
-  return reinterpret_cast<LRESULT>(state.labelBrushes[row]);
+  SetTextColor(dc, looks_[row].text);
+  SetBkColor(dc, looks_[row].background);
+  return reinterpret_cast<LRESULT>(labelBrushes_[row]);
 }
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FloatWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      State().window = window;
-      CreateLabels(window);
+      CreateLabels();
       return 0;
     case WM_CTLCOLORSTATIC:
       return LabelColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
@@ -112,36 +120,49 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       // The labels let the press through (they do not notify), so a press anywhere moves
       // the window as its caption would.
       ReleaseCapture();
-      SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
       return 0;
     case WM_WINDOWPOSCHANGED:
-      if ((reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE) == 0) RememberPlace(window);
+      if ((reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE) == 0) RememberPlace();
       break;
     case WM_DESTROY:
-      State().open = false;  // CloseFloatWindow's state change: float_open := 0
-      State().window = nullptr;
-      ReleaseResources();
+      open_ = false;  // CloseFloatWindow's state change: float_open := 0
       return 0;
     default:
       break;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-bool RegisterFloatClass() {
-  static bool registered = false;
-  if (registered) return true;
-  FloatState& state = State();
-  if (!state.background) state.background = CreateSolidBrush(kFloatBackground);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = state.background;
-  wc.lpszClassName = kFloatWindowClass;
-  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return registered;
+// Created hidden so that the placement is made before anyone sees it; shown without taking
+// the focus from the main window.
+void FloatWindow::Open() {
+  const WindowClass spec{.name = kFloatWindowClass,
+                         .proc = OwnedWindowProc<FloatWindow>,
+                         .solidBackground = kFloatBackground};
+  if (!RegisterWindowClass(spec)) return;
+  auto* self = new FloatWindow;
+  HWND window =
+      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kFloatWindowClass, L"",
+                      WS_POPUP | WS_CLIPCHILDREN, 0, 0, ScreenScale(kFloatWidth),
+                      ScreenScale(kFloatHeight), nullptr, nullptr, GetModuleHandleW(nullptr), self);
+  if (!window) {
+    // A window that failed after WM_NCCREATE has had its last message and deleted its object.
+    return;
+  }
+  self->Place();
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+// Colours first, then the text, which repaints the label in them.
+void FloatWindow::SetLabel(ProbeTarget target, std::string_view text, LatencyColour colour) {
+  HWND label = GetDlgItem(window_, LabelId(target));
+  if (!label) return;
+  FloatLabelLook look = LookOf(colour);
+  looks_[Index(target)] = look;
+  SetLabelBrush(target, look.background);
+  SetControlText(label, text);
+  InvalidateRect(label, nullptr, TRUE);
 }
 
 }  // namespace
@@ -171,41 +192,27 @@ FloatLabelLook LookOf(LatencyColour colour) {
   return {kWhite, kBlack};
 }
 
-HWND FloatWindowHandle() { return State().window; }
-FloatPlace RememberedFloatPlace() { return State().remembered; }
-void SetRememberedFloatPlace(FloatPlace place) { State().remembered = place; }
-FloatLabelLook FloatLabelLookNow(ProbeTarget target) { return State().looks[Index(target)]; }
+HWND FloatWindowHandle() { return FindThreadWindow(kFloatWindowClass); }
+FloatPlace RememberedFloatPlace() { return rememberedPlace; }
+void SetRememberedFloatPlace(FloatPlace place) { rememberedPlace = place; }
+FloatLabelLook FloatLabelLookNow(ProbeTarget target) {
+  const FloatWindow* window = TheFloatWindow();
+  return window ? window->look(target) : kFloatLabelInitialLook;
+}
 
-bool FloatWindowExists() { return State().window != nullptr; }
+bool FloatWindowExists() { return FloatWindowHandle() != nullptr; }
 
-// Created hidden so that the placement is made before anyone sees it; shown without taking
-// the focus from the main window.
 void OpenFloatWindow() {
-  if (FloatWindowExists() || !RegisterFloatClass()) return;
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kFloatWindowClass, L"",
-                                WS_POPUP | WS_CLIPCHILDREN, 0, 0, ScreenScale(kFloatWidth),
-                                ScreenScale(kFloatHeight), nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-  if (!window) return;
-  Place(window);
-  ShowWindow(window, SW_SHOWNOACTIVATE);
+  if (!FloatWindowExists()) FloatWindow::Open();
 }
 
 void CloseFloatWindow() {
-  if (HWND window = State().window) DestroyWindow(window);
+  if (HWND window = FloatWindowHandle()) DestroyWindow(window);
 }
 
-// Colours first, then the text, which repaints the label in them.
+// A window closed in between: the update has no effect.
 void SetFloatLabel(ProbeTarget target, std::string_view text, LatencyColour colour) {
-  FloatState& state = State();
-  if (!state.window) return;  // closed in between: the update has no effect
-  HWND label = GetDlgItem(state.window, LabelId(target));
-  if (!label) return;
-  FloatLabelLook look = LookOf(colour);
-  state.looks[Index(target)] = look;
-  SetLabelBrush(target, look.background);
-  SetControlText(label, text);
-  InvalidateRect(label, nullptr, TRUE);
+  if (FloatWindow* window = TheFloatWindow()) window->SetLabel(target, text, colour);
 }
 
 }  // namespace qv::app

@@ -1,13 +1,14 @@
 // The floating status window: a 70 x 40 borderless, top-most tool window without owner that
 // shows the last probe of each target in the colours of its class. btn_window opens and
 // closes it; the stop and the main window's closing close it. Its place is remembered for the
-// rest of the program's run (never stored). The hooks FloatWindowExists, OpenFloatWindow,
-// CloseFloatWindow and SetFloatLabel (tool_hooks.h) are its interface to the main window.
+// rest of the program's run (never stored). The window's object lives as long as the window;
+// the main window reaches it through the functions below.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/latency_stats.h"
 #include "core/probe_target.h"
@@ -40,6 +41,13 @@ inline constexpr FloatLabelLook kFloatLabelInitialLook{};
 // The label texts at creation.
 inline constexpr char kFloatInitialWg[] = "  IP:N/A";
 inline constexpr char kFloatInitialWw[] = "外网:N/A";
+
+// btn_window toggles the window; a running probe sets its labels (an update after the close
+// has no effect).
+bool FloatWindowExists();
+void OpenFloatWindow();
+void CloseFloatWindow();
+void SetFloatLabel(ProbeTarget target, std::string_view text, LatencyColour colour);
 
 // The window's handle while it exists (tests), else nullptr.
 HWND FloatWindowHandle();

@@ -1,5 +1,5 @@
 // The help window "程序说明": a modal dialog owned by the main window, white, with one label
-// that holds the whole help text (help_text.h). The owner takes no input until it
+// that holds the whole help text (kept in help_window.cpp). The owner takes no input until it
 // is closed.
 #pragma once
 
@@ -11,6 +11,7 @@ inline constexpr int kHelpWidth = 520;
 inline constexpr int kHelpLabelLeft = 10, kHelpLabelTop = 4;
 inline constexpr int kHelpLabelWidth = 502, kHelpLabelHeight = 508;
 
-// OpenHelpWindow (tool_hooks.h) runs the dialog and returns when it is closed.
+// btn_readme: runs the dialog and returns when it is closed.
+void OpenHelpWindow(HWND owner);
 
 }  // namespace qv::app

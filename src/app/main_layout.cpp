@@ -1,6 +1,6 @@
 #include "app/main_layout.h"
 
-#include "app/control_ids.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 namespace {

@@ -2,17 +2,19 @@
 
 #include <windowsx.h>
 
-#include "app/control_ids.h"
-#include "app/owned_window_proc.h"
 #include "app/report_menu.h"
 #include "app/resource_ids.h"
-#include "app/win_text.h"
+#include "app/win/owned_window_proc.h"
+#include "app/win/win_text.h"
+#include "app/win/window_class.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 
 MainWindow::MainWindow(std::string settingsPath)
     : settingsPath_(std::move(settingsPath)),
       store_(settingsPath_),
+      trace_(SystemTraceWindowServices()),
       session_(std::make_unique<Session>(*this)) {}
 
 MainWindow::~MainWindow() {
@@ -32,16 +34,11 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QV_IDI_PROGRAM), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = OwnedWindowProc<MainWindow>;
-  wc.hInstance = instance;
-  wc.hIcon = iconLarge_;
-  wc.hIconSm = iconSmall_;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kMainWindowClass;
-  if (!RegisterClassExW(&wc)) return false;
+  const WindowClass spec{.name = kMainWindowClass,
+                         .proc = OwnedWindowProc<MainWindow>,
+                         .icon = iconLarge_,
+                         .smallIcon = iconSmall_};
+  if (!RegisterWindowClass(spec)) return false;
 
   HDC screen = GetDC(nullptr);
   dpi_ = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
@@ -82,6 +79,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kMsgGatewayChosen:
       OnGatewayChosen(static_cast<int>(wParam));
+      return 0;
+    case kMsgSettingsProblem:
+      ShowSettingsProblem();
       return 0;
     case WM_SIZE:
       OnSizeChanged(wParam);

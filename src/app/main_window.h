@@ -1,6 +1,6 @@
 // The main window: the function area, the two result panels and the log boxes; the settings
 // it loads and stores; the start and stop of a session; the notification icon. It is also the
-// session's view: workers' updates arrive through a UI queue and are applied here whole.
+// session's view: workers' updates arrive through a mailbox and are applied here whole.
 #pragma once
 
 #include <windows.h>
@@ -10,15 +10,20 @@
 #include <string>
 #include <string_view>
 
-#include "app/log_box.h"
 #include "app/main_layout.h"
-#include "app/tray_icon.h"
-#include "app/ui_queue.h"
+#include "app/speed_window_runner.h"
+#include "app/trace_window.h"
+#include "app/win/log_box.h"
+#include "app/win/mailbox.h"
+#include "app/win/tray_icon.h"
 #include "core/session.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
 
 namespace qv::app {
+
+// The workers' probe updates on their way to the main window.
+using UiQueue = Mailbox<ProbeUpdate>;
 
 class MainWindow final : public SessionView {
  public:
@@ -62,6 +67,7 @@ class MainWindow final : public SessionView {
   void OnRecordCheckClicked(ProbeTarget target, EpisodeKind kind);
   void OnThresholdLostFocus(ProbeTarget target);
   void OnIgnoreChosen(ProbeTarget target, EpisodeKind kind);
+  void ShowSettingsProblem() const;
 
   // The session (main_window_session.cpp).
   void StartSession();
@@ -91,6 +97,9 @@ class MainWindow final : public SessionView {
 
   std::string settingsPath_;
   SettingsStore store_;
+  // Why the settings file cannot be read, or empty. Such a file is left as it is: this run
+  // reads the defaults, and the platform refuses every write to it.
+  std::string settingsProblem_;
   HWND window_ = nullptr;
   HICON iconLarge_ = nullptr;
   HICON iconSmall_ = nullptr;
@@ -101,6 +110,8 @@ class MainWindow final : public SessionView {
   UiQueue queue_;
   std::array<LogBox, 2> logs_;
   TrayIcon tray_;
+  TraceWindow trace_;  // alive for the whole run, whether its window is open or not
+  SpeedWindowRunner speedRunner_;
   std::unique_ptr<Session> session_;
   bool loading_ = false;
   bool stopping_ = false;

@@ -4,12 +4,13 @@
 #include <commctrl.h>
 // clang-format on
 
-#include "app/control_ids.h"
-#include "app/gateway_items.h"
-#include "app/integer_entry.h"
 #include "app/main_window.h"
 #include "app/report_menu.h"
-#include "app/win_text.h"
+#include "app/win/integer_entry.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
+#include "net/gateway_candidates.h"
+#include "platform/adapters.h"
 
 namespace qv::app {
 namespace {
@@ -67,6 +68,9 @@ void MainWindow::OnCreate() {
     SetControlText(PanelItem(target, kOffGroup), TextsOf(target).baseCaption);
   }
   FillLists();
+  // The notice waits until the window shows; the terminal edition refuses in these words.
+  settingsProblem_ = store_.ReadProblem();
+  if (!settingsProblem_.empty()) PostMessageW(window_, kMsgSettingsProblem, 0, 0);
   LoadSettings();
   SetTimer(window_, kIdTimerLogBoxes, kLogFlushMs, nullptr);
   AddReportMenuItem(window_);
@@ -140,7 +144,8 @@ void MainWindow::ArrangeZOrder() {
 void MainWindow::FillLists() {
   HWND gateway = Item(kIdComboGateway);
   SendMessageW(gateway, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : GatewayComboItems()) {
+  // "[" + adapter description + "]" + gateway address, one per adapter, in the system's order.
+  for (const std::string& item : GatewayCandidateItems(ScanAdapters())) {
     SendMessageW(gateway, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
   }
   HWND outer = Item(kIdComboOuter);

@@ -1,10 +1,12 @@
 // Start and stop of a session from the main window, and the session's view: updates from
 // the workers come through the UI queue and are applied here, whole and in order.
-#include "app/control_ids.h"
+#include "app/float_window.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/pumped_wait.h"
-#include "app/tool_hooks.h"
-#include "app/win_text.h"
+#include "app/record_list_window.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "util/text_ops.h"
 
 namespace qv::app {

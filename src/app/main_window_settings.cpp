@@ -1,8 +1,10 @@
 // The main window's settings: the load at creation and the store rule of every control.
-#include "app/control_ids.h"
+#include "app/float_window.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/tool_hooks.h"
-#include "app/win_text.h"
+#include "app/record_list_window.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "util/bracket_label.h"
 #include "util/conversions.h"
 
@@ -77,6 +79,10 @@ void MainWindow::LoadSettings() {
   // Setting a size box's text stores it back through the box's own change event.
   SetControlText(Item(kIdEditGatewaySize), std::to_string(settings.packetSize[0]));
   SetControlText(Item(kIdEditOuterSize), std::to_string(settings.packetSize[1]));
+}
+
+void MainWindow::ShowSettingsProblem() const {
+  NoticeBox("cannot read the settings file " + store_.path() + ": " + settingsProblem_);
 }
 
 bool MainWindow::OnStoreCommand(int id, int code) {
@@ -187,10 +193,10 @@ void MainWindow::OnCommand(int id, int code) {
         OpenHelpWindow(window_);
         return;
       case kIdBtnTracert:
-        OpenTraceWindow(window_, ControlText(Item(kIdComboOuter)));
+        trace_.Open(window_, ControlText(Item(kIdComboOuter)));
         return;
       case kIdBtnSpeedtest:
-        StartBandwidthTest(window_);
+        speedRunner_.StartBandwidthTest(window_);
         return;
       default:
         break;

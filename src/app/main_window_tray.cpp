@@ -1,8 +1,10 @@
 // Minimising to the notification icon during a session, restoring, closing.
-#include "app/control_ids.h"
+#include "app/float_window.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/pumped_wait.h"
-#include "app/tool_hooks.h"
+#include "app/record_list_window.h"
+#include "app/win/pumped_wait.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 
@@ -58,7 +60,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   if (session_->IsRunning() && !stopping_) StopSession();
   CloseFloatWindow();
-  CloseTraceWindow();
+  trace_.Close();
   CloseRecordList();
   KillTimer(window_, kIdTimerLogBoxes);
   queue_.Destroy();
@@ -71,7 +73,7 @@ void MainWindow::OnTimer(UINT_PTR id) {
     DrainUpdates();  // also covers a wake-up message that could not be posted
     for (LogBox& box : logs_) box.Flush();
   } else if (id == kIdTimerSpeedtest) {
-    OnSpeedtestTimer(window_);
+    speedRunner_.OnSpeedtestTimer(window_);
   }
 }
 

@@ -1,8 +1,11 @@
 #include "app/record_fill.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace qv::app {
 namespace {
@@ -24,40 +27,17 @@ FillWorkers& Workers() {
 
 }  // namespace
 
-bool RecordFillChannel::Hand(RecordRow row) {
-  std::lock_guard lock(mutex_);
-  if (closed_) return false;
-  bool wake = rows_.empty();
-  rows_.push_back(std::move(row));
-  if (wake) PostMessageW(window_, message_, 0, 0);
-  return true;
-}
-
-std::deque<RecordRow> RecordFillChannel::Take() {
-  std::lock_guard lock(mutex_);
-  std::deque<RecordRow> taken;
-  taken.swap(rows_);
-  return taken;
-}
-
-void RecordFillChannel::Close() {
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-  stop_ = true;
-  rows_.clear();
-}
-
-void FillRecordLists(const RecordSource& source, RecordFillChannel& channel) {
+void FillRecordLists(const RecordSource& source, RecordRows& rows) {
   for (size_t row = 0; row < kRecordRows.size(); ++row) {
-    if (channel.StopRequested()) return;
+    if (rows.closed()) return;
     auto [target, kind] = kRecordRows[row];
     RecordListContent content = source(target, kind);
-    if (channel.StopRequested()) return;
-    if (!channel.Hand({row, std::move(content)})) return;
+    if (rows.closed()) return;
+    if (!rows.Post({row, std::move(content)})) return;
   }
 }
 
-void StartRecordFill(RecordSource source, std::shared_ptr<RecordFillChannel> channel) {
+void StartRecordFill(RecordSource source, std::shared_ptr<RecordRows> rows) {
   FillWorkers& all = Workers();
   std::lock_guard lock(all.mutex);
   auto done = std::remove_if(all.workers.begin(), all.workers.end(), [](FillWorker& worker) {
@@ -68,8 +48,8 @@ void StartRecordFill(RecordSource source, std::shared_ptr<RecordFillChannel> cha
   all.workers.erase(done, all.workers.end());
   auto ended = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread thread([source = std::move(source), channel = std::move(channel), ended] {
-      FillRecordLists(source, *channel);
+    std::thread thread([source = std::move(source), rows = std::move(rows), ended] {
+      FillRecordLists(source, *rows);
       ended->store(true);
     });
     all.workers.push_back({std::move(thread), std::move(ended)});

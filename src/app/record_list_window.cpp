@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "app/screen_scale.h"
-#include "app/tool_hooks.h"
-#include "app/tool_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/owned_window_proc.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
+#include "app/win/window_class.h"
+#include "app/window_contract.h"
+#include "core/session.h"
 
 namespace qv::app {
 namespace {
-
-constexpr UINT kMsgRecordRows = WM_APP + 1;  // the worker handed over lists
 
 struct RowLayout {
   POINT group;       // 320 x 232; its list box lies at 9,16 inside it
@@ -24,17 +24,6 @@ constexpr RowLayout kRowLayouts[4] = {
     {{333, 5}, {456, 104}},
     {{334, 238}, {464, 336}},
 };
-
-struct RecordListWindow {
-  HWND window = nullptr;
-  HFONT font = nullptr;
-  std::shared_ptr<RecordFillChannel> channel;
-  size_t rowsApplied = 0;
-};
-
-// One window at a time: its state lives from the opening until WM_NCDESTROY.
-std::unique_ptr<RecordListWindow> g_current;
-HWND g_window = nullptr;
 
 int Id(int base, size_t row) { return base + static_cast<int>(row); }
 
@@ -62,7 +51,31 @@ void ArrangeZOrder(HWND window) {
   }
 }
 
-void CreateControls(RecordListWindow& self) {
+// One open window: made by OpenRecordListWindow, deleted after its last message.
+class RecordListWindow {
+ public:
+  static void Open(HWND owner, RecordSource source);
+
+ private:
+  template <typename>
+  friend LRESULT CALLBACK qv::app::OwnedWindowProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnFinalMessage() { delete this; }
+  ~RecordListWindow() {
+    if (font_) DeleteObject(font_);
+  }
+
+  void CreateControls();
+  void ApplyRow(const RecordRow& row);
+  LRESULT EmptyLabelColours(HWND label, HDC dc);
+
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  std::shared_ptr<RecordRows> rows_;  // shared with the fill worker, which may outlive it
+  size_t rowsApplied_ = 0;
+};
+
+void RecordListWindow::CreateControls() {
   for (size_t row = 0; row < kRecordRows.size(); ++row) {
     auto [target, kind] = kRecordRows[row];
     const RowLayout& layout = kRowLayouts[row];
@@ -70,90 +83,58 @@ void CreateControls(RecordListWindow& self) {
     std::string_view caption =
         kind == EpisodeKind::HighPing ? texts.highPingListCaption : texts.timeoutListCaption;
     POINT g = layout.group;
-    CreateChild(self.window, L"BUTTON", caption, BS_GROUPBOX, Id(kIdRecordGroup0, row),
-                {g.x, g.y, g.x + 320, g.y + 232}, self.font);
-    CreateChild(self.window, L"LISTBOX", "",
-                WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, Id(kIdRecordList0, row),
-                {g.x + 9, g.y + 16, g.x + 9 + 296, g.y + 16 + 208}, self.font);
+    CreateChild(window_, L"BUTTON", caption, BS_GROUPBOX, Id(kIdRecordGroup0, row),
+                {g.x, g.y, g.x + 320, g.y + 232}, font_);
+    CreateChild(window_, L"LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT,
+                Id(kIdRecordList0, row), {g.x + 9, g.y + 16, g.x + 9 + 296, g.y + 16 + 208}, font_);
     POINT e = layout.emptyLabel;
-    CreateChild(self.window, L"STATIC", "无数据", SS_LEFT, Id(kIdRecordEmpty0, row),
-                {e.x, e.y, e.x + 48, e.y + 32}, self.font);
+    CreateChild(window_, L"STATIC", "无数据", SS_LEFT, Id(kIdRecordEmpty0, row),
+                {e.x, e.y, e.x + 48, e.y + 32}, font_);
   }
-  ArrangeZOrder(self.window);
+  ArrangeZOrder(window_);
 }
 
 // FillOneRecordList's window half: the label by the number of records (open ones included),
 // then the list box emptied and filled in order.
-void ApplyRow(RecordListWindow& self, const RecordRow& row) {
-  HWND list = GetDlgItem(self.window, Id(kIdRecordList0, row.row));
-  HWND empty = GetDlgItem(self.window, Id(kIdRecordEmpty0, row.row));
+void RecordListWindow::ApplyRow(const RecordRow& row) {
+  HWND list = GetDlgItem(window_, Id(kIdRecordList0, row.row));
+  HWND empty = GetDlgItem(window_, Id(kIdRecordEmpty0, row.row));
   ShowWindow(empty, row.content.recordCount == 0 ? SW_SHOW : SW_HIDE);
   ListClear(list);
   for (const std::string& line : row.content.lines) ListAddItem(list, line);
-  if (++self.rowsApplied == kRecordRows.size()) {
-    SetPropW(self.window, kRecordFilledProperty, reinterpret_cast<HANDLE>(1));
+  if (++rowsApplied_ == kRecordRows.size()) {
+    SetPropW(window_, kRecordFilledProperty, reinterpret_cast<HANDLE>(1));
   }
 }
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<RecordListWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<RecordListWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+// A "无数据" label lies on its empty list box: drawn in the list's colours, not as a grey patch
+// on it.
+LRESULT RecordListWindow::EmptyLabelColours(HWND label, HDC dc) {
+  const int id = GetDlgCtrlID(label);
+  if (id < kIdRecordEmpty0 || id >= Id(kIdRecordEmpty0, kRecordRows.size())) {
+    return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                          reinterpret_cast<LPARAM>(label));
   }
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
+LRESULT RecordListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      CreateControls(*self);
+      CreateControls();
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      // A "无数据" label lies on its empty list box: drawn in the list's colours, not as a
-      // grey patch on it.
-      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-      if (id >= kIdRecordEmpty0 && id < Id(kIdRecordEmpty0, kRecordRows.size())) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-      }
-      break;
-    }
-    case kMsgRecordRows:
-      if (self->channel) {
-        for (const RecordRow& row : self->channel->Take()) ApplyRow(*self, row);
-      }
-      return 0;
+    case WM_CTLCOLORSTATIC:
+      return EmptyLabelColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
     case WM_DESTROY:
       // StopRecordFill: the worker is asked to stop and never waited for.
-      if (self->channel) self->channel->Close();
-      RemovePropW(window, kRecordFilledProperty);
-      if (g_window == window) g_window = nullptr;
+      if (rows_) rows_->Close();
+      RemovePropW(window_, kRecordFilledProperty);
       return 0;
-    case WM_NCDESTROY: {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (self->font) DeleteObject(self->font);
-      if (g_current.get() == self) g_current.reset();
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
     default:
-      break;
+      return DefWindowProcW(window_, message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool RegisterRecordListClass() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kRecordListWindowClass;
-  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return registered;
 }
 
 void BringToFront(HWND window) {
@@ -165,41 +146,43 @@ void BringToFront(HWND window) {
   }
 }
 
-}  // namespace
-
-void OpenRecordListWindow(HWND owner, RecordSource source) {
-  if (g_window) {
-    BringToFront(g_window);
-    return;
-  }
-  if (!RegisterRecordListClass()) return;
-  g_current = std::make_unique<RecordListWindow>();
-  RecordListWindow* self = g_current.get();
-  self->font = CreateToolFont(14);
+void RecordListWindow::Open(HWND owner, RecordSource source) {
+  const WindowClass spec{.name = kRecordListWindowClass, .proc = OwnedWindowProc<RecordListWindow>};
+  if (!RegisterWindowClass(spec)) return;
+  auto* self = new RecordListWindow;
+  self->font_ = CreateToolFont(14);
   int width = ScreenScale(kRecordListWidth), height = ScreenScale(kRecordListHeight);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   HWND window = CreateWindowExW(0, kRecordListWindowClass, Wide("记录列表").c_str(),
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
                                 width, height, owner, nullptr, GetModuleHandleW(nullptr), self);
-  if (!window) {
-    if (g_current && g_current->font) DeleteObject(g_current->font);
-    g_current.reset();
-    return;
-  }
-  g_window = window;
+  if (!window) return;  // its last message deleted the object
   // StartRecordFill: the worker of this opening; the controls exist, so every list it hands
   // over has its place.
-  self->channel = std::make_shared<RecordFillChannel>(window, kMsgRecordRows);
-  StartRecordFill(std::move(source), self->channel);
+  self->rows_ = std::make_shared<RecordRows>();
+  self->rows_->Create([self] {
+    for (const RecordRow& row : self->rows_->TakeAll()) self->ApplyRow(row);
+  });
+  StartRecordFill(std::move(source), self->rows_);
   ShowWindow(window, SW_SHOW);
 }
 
-void CloseRecordListWindow() {
-  if (g_window) DestroyWindow(g_window);
+}  // namespace
+
+void OpenRecordListWindow(HWND owner, RecordSource source) {
+  if (HWND window = RecordListWindowHandle()) {
+    BringToFront(window);
+    return;
+  }
+  RecordListWindow::Open(owner, std::move(source));
 }
 
-HWND RecordListWindowHandle() { return g_window; }
+void CloseRecordListWindow() {
+  if (HWND window = RecordListWindowHandle()) DestroyWindow(window);
+}
+
+HWND RecordListWindowHandle() { return FindThreadWindow(kRecordListWindowClass); }
 
 // The four "查记录" buttons behave alike: every opening shows all four lists.
 void OpenRecordList(HWND owner, Session& session) {

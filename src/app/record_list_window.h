@@ -8,9 +8,19 @@
 
 #include "app/record_fill.h"
 
+namespace qv {
+class Session;
+}  // namespace qv
+
 namespace qv::app {
 
 inline constexpr int kRecordListWidth = 665, kRecordListHeight = 509;
+
+// The main window's "查记录" buttons: the window owned by `owner`, its lists from `session`.
+// CloseRecordList also waits for the window's filling workers (each ends within one list's
+// build), so it must come before the session goes away.
+void OpenRecordList(HWND owner, Session& session);
+void CloseRecordList();
 
 // Opens the window owned by `owner` and starts its fill from `source`, or, when it is open,
 // restores it (minimised) or activates it without refilling.

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "app/win_text.h"
+#include "app/win/win_text.h"
 #include "platform/fs.h"
 #include "platform/time_format.h"
 #include "report/write_report.h"
@@ -53,9 +53,9 @@ std::string ChooseSession(HWND owner, const std::string& programDirectory,
   const std::string last =
       !lastSession.empty() ? lastSession : NewestSessionDirectory(programDirectory);
   if (last.empty()) return PickLogDirectory(owner, programDirectory);
-  const int answer = ShowMessage("生成上次测试的报告？\r\n\r\n" + last +
-                                     "\r\n\r\n是：上次测试；否：选择其他日志目录",
-                                 MB_YESNOCANCEL | MB_ICONQUESTION, kTitle);
+  const int answer = ShowMessage(
+      "生成上次测试的报告？\r\n\r\n" + last + "\r\n\r\n是：上次测试；否：选择其他日志目录",
+      MB_YESNOCANCEL | MB_ICONQUESTION, kTitle);
   if (answer == 5) return last;
   if (answer == 6) return PickLogDirectory(owner, programDirectory);
   return {};

@@ -6,9 +6,11 @@
 #include <array>
 #include <string>
 
-#include "app/screen_scale.h"
-#include "app/speed_ids.h"
-#include "app/win_text.h"
+#include "app/win/owned_window_proc.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
+#include "app/win/window_class.h"
+#include "app/window_contract.h"
 #include "speed/speed_result.h"
 
 namespace qv::app {
@@ -39,32 +41,30 @@ struct Font {
   }
 };
 
-LRESULT CALLBACK ResultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  bool closing = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
-  if (closing) {
+// The window while it is shown: it lives on the stack of OpenSpeedResultWindow.
+class SpeedResultWindow {
+ private:
+  template <typename>
+  friend LRESULT CALLBACK qv::app::OwnedWindowProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    bool closing = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+    if (!closing) return DefWindowProcW(window_, message, wParam, lParam);
     // The owner first, so that activation returns to it and not to another program.
-    EnableWindow(GetWindow(window, GW_OWNER), TRUE);
-    DestroyWindow(window);
+    EnableWindow(GetWindow(window_, GW_OWNER), TRUE);
+    DestroyWindow(window_);
     return 0;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
-bool RegisterResultClass(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExW(instance, kSpeedResultWindowClass, &wc)) return true;
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = ResultProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kSpeedResultWindowClass;
-  return RegisterClassExW(&wc) != 0;
+  HWND window_ = nullptr;
+};
+
+bool RegisterResultClass() {
+  return RegisterWindowClass(
+      {.name = kSpeedResultWindowClass, .proc = OwnedWindowProc<SpeedResultWindow>});
 }
 
 // Fixed border, no minimise or maximise button, centred on the screen's work area; hidden.
-HWND CreateResultWindow(HWND owner, HINSTANCE instance) {
+HWND CreateResultWindow(HWND owner, HINSTANCE instance, SpeedResultWindow& self) {
   int width = ScreenScale(kSpeedResultWidth), height = ScreenScale(kSpeedResultHeight);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -72,7 +72,7 @@ HWND CreateResultWindow(HWND owner, HINSTANCE instance) {
   int y = work.top + (work.bottom - work.top - height) / 2;
   return CreateWindowExW(WS_EX_DLGMODALFRAME, kSpeedResultWindowClass, kSpeedResultCaption,
                          WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, nullptr,
-                         instance, nullptr);
+                         instance, &self);
 }
 
 void AddControl(HWND window, const wchar_t* className, DWORD style, DWORD exStyle, int id,
@@ -131,7 +131,8 @@ void RunModal(HWND owner, HWND window) {
 
 void OpenSpeedResultWindow(HWND owner, std::string_view output) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HWND window = RegisterResultClass(instance) ? CreateResultWindow(owner, instance) : nullptr;
+  SpeedResultWindow self;
+  HWND window = RegisterResultClass() ? CreateResultWindow(owner, instance, self) : nullptr;
   const SpeedResult result = ParseSpeedOutput(output);
   if (!result.ok()) {
     if (window) DestroyWindow(window);

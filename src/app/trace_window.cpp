@@ -9,17 +9,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/clipboard.h"
-#include "app/integer_entry.h"
-#include "app/owned_window_proc.h"
-#include "app/pumped_wait.h"
-#include "app/screen_scale.h"
-#include "app/trace_text.h"
-#include "app/trace_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/clipboard.h"
+#include "app/win/integer_entry.h"
+#include "app/win/owned_window_proc.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/screen_scale.h"
+#include "app/win/win_text.h"
+#include "app/win/window_class.h"
+#include "app/window_contract.h"
 #include "core/settings_store.h"
 #include "net/hop_row.h"
 #include "platform/fs.h"
+#include "util/conversions.h"
 
 namespace qv::app {
 namespace {
@@ -53,20 +54,22 @@ const TraceControl kControls[] = {
      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, WS_EX_CLIENTEDGE},
 };
 
-bool RegisterTraceClass(HINSTANCE instance, WNDPROC proc) {
+bool RegisterTraceClass(WNDPROC proc) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);  // the data size arrows
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kTraceWindowClass;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterWindowClass({.name = kTraceWindowClass, .proc = proc});
 }
 
 }  // namespace
+
+std::string JoinTraceLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
 
 TraceWindowServices SystemTraceWindowServices() {
   TraceWindowServices services;
@@ -74,11 +77,6 @@ TraceWindowServices SystemTraceWindowServices() {
   services.notice = [](std::string_view text) { NoticeBox(text, MB_OK); };
   services.settingsPath = JoinPath(ProgramDirectory(), kSettingsFileName);
   return services;
-}
-
-TraceWindow& ProgramTraceWindow() {
-  static TraceWindow window(SystemTraceWindowServices());
-  return window;
 }
 
 TraceWindow::TraceWindow(TraceWindowServices services) : services_(std::move(services)) {}
@@ -118,7 +116,7 @@ void TraceWindow::ShowExisting() {
 
 bool TraceWindow::Create(HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterTraceClass(instance, OwnedWindowProc<TraceWindow>)) return false;
+  if (!RegisterTraceClass(OwnedWindowProc<TraceWindow>)) return false;
   creating_ = true;
   HWND window = CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, ScreenScale(kWindowWidth),
@@ -144,25 +142,18 @@ LRESULT TraceWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (!creating_ && wParam != SIZE_MINIMIZED) OnSized();
       return 0;
-    case WM_TIMER:
-      if (wParam == kIdTimerTraceEvents) DrainEvents();
-      return 0;
     case WM_DESTROY:
       OnDestroy();
       return 0;
     default:
-      if (message == kMsgTraceEvents) {
-        DrainEvents();
-        return 0;
-      }
       return DefWindowProcW(window_, message, wParam, lParam);
   }
 }
 
 // The creation handler: the controls, `dataSize` from the setting, no worker, no rows.
 void TraceWindow::OnCreate() {
-  events_ = std::make_unique<UpdateQueue<TraceEvent>>();
-  wakeTarget_ = window_;
+  events_ = std::make_unique<Mailbox<TraceEvent>>();
+  events_->Create([this] { DrainEvents(); });
   alive_ = true;
   hops_.clear();
   storeSize_ = false;  // the arrows may write the box while they are attached

@@ -1,6 +1,6 @@
 // The route trace window ("Tracert"): a host, its resolved address, the data size with its
 // arrows, the hop list and the copy button. A trace runs TraceRoute on a worker thread; the
-// worker never touches the window itself: its list calls and its end travel through a queue
+// worker never touches the window itself: its list calls and its end travel through a mailbox
 // that this window's thread drains, and that refuses everything once the window is destroyed.
 // Destroying the window stops the trace (the pending probe ends at once) and joins the worker,
 // so no line, control change or notice can follow a close.
@@ -9,15 +9,17 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
-#include "app/update_queue.h"
-#include "platform/stop_signal.h"
+#include "app/win/mailbox.h"
 #include "net/trace_route.h"
+#include "platform/stop_signal.h"
 
 namespace qv::app {
 
@@ -26,6 +28,9 @@ struct TraceWindowServices {
   std::function<void(std::string_view text)> notice;  // the window's notices (OK only)
   std::string settingsPath;                           // ini.ini with the key `tracert`
 };
+
+// The copied list: the lines first to last, CR LF between two lines and none after the last.
+std::string JoinTraceLines(const std::vector<std::string>& lines);
 
 // The system's prober and resolver, message boxes without owner, ini.ini beside the program.
 TraceWindowServices SystemTraceWindowServices();
@@ -93,13 +98,9 @@ class TraceWindow {
   HopTable hops_;  // written by the running worker only
   std::thread worker_;
   std::unique_ptr<StopSignal> stop_;  // one per trace
-  // One queue per window: closed when the window is destroyed.
-  std::unique_ptr<UpdateQueue<TraceEvent>> events_;
-  std::atomic<HWND> wakeTarget_{nullptr};
+  // One mailbox per window: closed when the window is destroyed.
+  std::unique_ptr<Mailbox<TraceEvent>> events_;
   std::atomic<bool> alive_{false};
 };
-
-// The program's one trace window (the tool hooks open and close it).
-TraceWindow& ProgramTraceWindow();
 
 }  // namespace qv::app

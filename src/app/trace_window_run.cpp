@@ -1,14 +1,13 @@
 // The route trace window's trace: the start on the window's thread, the worker, the events the
 // worker hands over, and the stop when the window is destroyed.
-#include "app/pumped_wait.h"
 #include "app/trace_window.h"
-#include "app/trace_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "platform/cancellable_lookup.h"
 
 namespace qv::app {
 namespace {
-constexpr UINT kDrainFallbackMs = 250;
 constexpr int32_t kLookUpSliceMs = 100;
 }  // namespace
 
@@ -51,7 +50,6 @@ void TraceWindow::StartTrace() {
   ReadDataSize();
   StopWorker();  // the last trace has ended; its thread is leaving or gone
   stop_ = std::make_unique<StopSignal>();
-  SetTimer(window_, kIdTimerTraceEvents, kDrainFallbackMs, nullptr);
   // The worker traces the address just found, so its own lookup needs no name service.
   worker_ = std::thread([this, address] { RunWorker(address); });
 }
@@ -78,13 +76,7 @@ void TraceWindow::RunWorker(std::string host) {
   Post({TraceEvent::Kind::Ended, {}, std::move(result)});
 }
 
-void TraceWindow::Post(TraceEvent event) {
-  using Result = UpdateQueue<TraceEvent>::PushResult;
-  if (events_->Push(std::move(event)) != Result::WakeConsumer) return;
-  // Closed queues refuse before this point, so the window is still there.
-  HWND target = wakeTarget_.load();
-  if (!target || !PostMessageW(target, kMsgTraceEvents, 0, 0)) events_->WakeFailed();
-}
+void TraceWindow::Post(TraceEvent event) { events_->Post(std::move(event)); }
 
 void TraceWindow::DrainEvents() {
   if (!events_) return;
@@ -104,7 +96,6 @@ void TraceWindow::DrainEvents() {
 }
 
 void TraceWindow::EndTrace(const TraceResult& result) {
-  KillTimer(window_, kIdTimerTraceEvents);
   if (result.end == TraceEnd::Stopped) return;  // only a destroyed window stops a trace
   SetRunning(false);
   // The notice comes last: the window may be closed while it is shown.
@@ -128,15 +119,12 @@ void TraceWindow::StopWorker() {
   if (worker_.joinable()) worker_.join();
 }
 
-// Nothing of the window is touched after this: the queue refuses the worker's events and the
-// list reports that it is gone before the worker is stopped and joined.
+// Nothing of the window is touched after this: the mailbox refuses the worker's events and
+// the list reports that it is gone before the worker is stopped and joined.
 void TraceWindow::OnDestroy() {
   alive_ = false;
   if (events_) events_->Close();
-  wakeTarget_ = nullptr;
   StopWorker();
-  if (events_) events_->TakeAll();
-  KillTimer(window_, kIdTimerTraceEvents);
 }
 
 }  // namespace qv::app

@@ -26,7 +26,9 @@ bool IniWriteAll(std::string_view file, std::string_view section, const IniValue
 inline constexpr size_t kMaxIniFileBytes = 1 << 20;
 
 // Empty when the file can be read or does not exist; otherwise why it cannot be read
-// (no permission, not a regular file, too large), in English.
+// (no permission, not a regular file, too large; under Windows also not GBK text, which the
+// system's profile functions would not write back unchanged), in English. Reads of such a
+// file give the defaults and writes leave it as it is.
 std::string IniReadProblem(std::string_view file);
 
 }  // namespace qv

@@ -7,9 +7,8 @@
 #include <climits>
 
 #include "app/pump_until.h"
-#include "app/tool_hooks.h"
-#include "app/tool_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/log_box.h"
+#include "app/win/log_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/win_text.h"
+#include "app/win/win_text.h"
 
 namespace qv::app {
 namespace {

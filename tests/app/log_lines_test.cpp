@@ -1,4 +1,4 @@
-#include "app/log_lines.h"
+#include "app/win/log_lines.h"
 
 #include <gtest/gtest.h>
 

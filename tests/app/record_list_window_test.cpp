@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/pump_until.h"
-#include "app/tool_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "core/session.h"
 #include "core/session_fixture.h"
 #include "support/temp_dir.h"
@@ -215,14 +215,14 @@ TEST_F(RecordListWindowTest, ClosingDuringTheFillEndsTheWorkerWithoutWaitingForI
   JoinRecordFills();
 }
 
-TEST(RecordFillChannel, RefusesEveryRowOnceClosed) {
-  RecordFillChannel channel(nullptr, WM_APP + 1);
-  EXPECT_TRUE(channel.Hand({0, {}}));
-  EXPECT_FALSE(channel.StopRequested());
-  channel.Close();
-  EXPECT_TRUE(channel.StopRequested());
-  EXPECT_FALSE(channel.Hand({1, {}}));
-  EXPECT_TRUE(channel.Take().empty());
+TEST(RecordRows, RefusesEveryRowOnceClosed) {
+  RecordRows rows;
+  EXPECT_TRUE(rows.Post({0, {}}));
+  EXPECT_FALSE(rows.closed());
+  rows.Close();
+  EXPECT_TRUE(rows.closed());
+  EXPECT_FALSE(rows.Post({1, {}}));
+  EXPECT_TRUE(rows.TakeAll().empty());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/screen_scale.h"
+#include "app/win/screen_scale.h"
 
 namespace qv::app {
 namespace {

@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/trace_text.h"
-#include "app/trace_window_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 namespace {

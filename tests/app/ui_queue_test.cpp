@@ -1,12 +1,11 @@
-#include "app/ui_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "app/pumped_wait.h"
-#include "app/update_queue.h"
+#include "app/main_window.h"
+#include "app/win/mailbox.h"
+#include "app/win/pumped_wait.h"
 
 namespace qv::app {
 namespace {

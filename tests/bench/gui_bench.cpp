@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "app/window_contract.h"
 #include "bench_clock.h"
 #include "harness/poll.h"
 #include "harness/program_dir.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log_box.h"
+#include "app/win/log_box.h"
 #include "bench_clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "app/window_contract.h"
 #include "harness/poll.h"
 #include "harness/program_dir.h"
 #include "harness/quorvane_app.h"

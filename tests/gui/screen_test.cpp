@@ -3,7 +3,7 @@
 // check where their own tests open them: help (tool_windows_test), route trace
 // (trace_window_test), the bandwidth test's question and result (speed_test_window_test), the
 // record list with lines (lab/record_list_lab_test).
-#include "app/tool_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/screen_check.h"
 #include "harness/tool_windows.h"
@@ -35,8 +35,8 @@ TEST(Screen, MainAndFloatingWindowIdleRunningAndStopped) {
   HWND floating = WaitForFloatWindow(app);
   ASSERT_TRUE(floating) << app.Describe();
   HWND outerLabel = GetDlgItem(floating, kIdFloatLabelWw);
-  ASSERT_TRUE(WaitFor([&] { return TextOf(outerLabel).find("ms") != std::string::npos; },
-                      kSessionLimitMs))
+  ASSERT_TRUE(
+      WaitFor([&] { return TextOf(outerLabel).find("ms") != std::string::npos; }, kSessionLimitMs))
       << TextOf(outerLabel);
   EXPECT_TRUE(ShowsOnScreen(floating, "floating"));
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/speed_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/screen_check.h"
 

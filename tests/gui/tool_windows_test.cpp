@@ -2,14 +2,14 @@
 // main window's buttons: the floating window's place (default, remembered across closing and
 // across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
 // replies, the toggle and the stop closing it; the help text and its modality.
-#include "harness/screen_check.h"
 #include "harness/tool_windows.h"
 
 #include <algorithm>
 #include <regex>
 
-#include "app/tool_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
+#include "harness/screen_check.h"
 
 namespace qv::gui {
 namespace {

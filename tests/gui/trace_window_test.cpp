@@ -3,7 +3,7 @@
 // the host that does not resolve (an empty host, which no name service is asked about), the
 // resize rule, and btn_tracert reusing the open window. Closing mid-trace and btn_tracert
 // during a trace need a trace that lasts: tests/app/trace_window_test.cpp scripts one.
-#include "app/trace_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/screen_check.h"
 #include "harness/tool_windows.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/control_ids.h"
+#include "app/window_contract.h"
 
 namespace {
 

@@ -8,10 +8,38 @@
 #include "platform/wide_text.h"
 
 namespace qv {
+namespace {
+
+// The default as the system's profile read returns it for a missing key: trailing blanks
+// removed, at most a buffer's worth.
+std::string DefaultOf(std::string_view defaultValue) {
+  while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
+  return std::string(defaultValue.substr(0, kIniValueBufferLength - 1));
+}
+
+// The system's profile functions read a file through the ANSI code page and write it back
+// whole: bytes that are not GBK text (a NUL, an invalid sequence) would come back changed.
+std::string ContentProblem(HANDLE handle, LONGLONG size) {
+  std::string bytes(static_cast<size_t>(size), '\0');
+  DWORD got = 0;
+  if (size > 0 && (!::ReadFile(handle, bytes.data(), static_cast<DWORD>(size), &got, nullptr) ||
+                   got != static_cast<DWORD>(size))) {
+    return "error " + std::to_string(::GetLastError());
+  }
+  std::wstring wide;
+  if (bytes.find('\0') != std::string::npos || !GbkToWideExact(bytes, wide)) {
+    return "not GBK text";
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string IniRead(std::string_view file, std::string_view section, std::string_view key,
                     std::string_view defaultValue) {
   if (!StripIniNames(file, section, key)) return {};
+  // A file that cannot be read whole is not read in part: its keys count as missing.
+  if (!IniReadProblem(file).empty()) return DefaultOf(defaultValue);
   std::string fileZ(file), sectionZ(section), keyZ(key), defaultZ(defaultValue);
   std::string buffer(kIniValueBufferLength, '\0');
   DWORD n =
@@ -23,6 +51,7 @@ std::string IniRead(std::string_view file, std::string_view section, std::string
 
 bool IniWrite(std::string_view file, std::string_view section, std::string_view key,
               std::string_view value) {
+  if (!IniReadProblem(file).empty()) return false;  // never replace what could not be read
   std::string fileZ(file), sectionZ(section), keyZ(key), valueZ(value);
   return ::WritePrivateProfileStringA(sectionZ.c_str(), keyZ.c_str(), valueZ.c_str(),
                                       fileZ.c_str()) != FALSE;
@@ -48,8 +77,12 @@ std::string IniReadProblem(std::string_view file) {
   std::string problem;
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     problem = "not a regular file";
-  } else if (::GetFileSizeEx(handle, &size) && size.QuadPart > LONGLONG(kMaxIniFileBytes)) {
+  } else if (!::GetFileSizeEx(handle, &size)) {
+    problem = "error " + std::to_string(::GetLastError());
+  } else if (size.QuadPart > LONGLONG(kMaxIniFileBytes)) {
     problem = "larger than " + std::to_string(kMaxIniFileBytes) + " bytes";
+  } else {
+    problem = ContentProblem(handle, size.QuadPart);
   }
   ::CloseHandle(handle);
   return problem;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/control_ids.h"
+#include "app/window_contract.h"
 #include "poll.h"
 #include "window_ops.h"
 

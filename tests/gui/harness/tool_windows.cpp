@@ -1,6 +1,6 @@
 #include "tool_windows.h"
 
-#include "app/tool_window_ids.h"
+#include "app/window_contract.h"
 #include "poll.h"
 #include "screen_check.h"
 #include "window_ops.h"

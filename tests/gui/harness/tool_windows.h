@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace_window_ids.h"
+#include "app/window_contract.h"
 #include "quorvane_app.h"
 
 namespace qv::gui {

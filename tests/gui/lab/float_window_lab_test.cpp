@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/tool_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/tool_windows.h"
 #include "lab_app.h"
@@ -41,8 +41,8 @@ int Distance(COLORREF a, COLORREF b) {
 }
 
 struct TextPixelCount {
-  int nearText = 0;  // nearer to the text colour than half the way from the background
-  int exactText = 0; // exactly the text colour (shown for comparison only)
+  int nearText = 0;   // nearer to the text colour than half the way from the background
+  int exactText = 0;  // exactly the text colour (shown for comparison only)
 };
 
 // Pixels of the label drawn in the text colour. Glyphs are smoothed into the background at
@@ -97,8 +97,7 @@ int ShownLatency(const std::string& text, const std::string& prefix) {
         seen = "\"" + text + "\"" + colours;
         const bool expected = leastMs == kFailure ? latency == kFailure : latency >= leastMs;
         return expected && background == look.background &&
-               textPixels.nearText >= kLeastTextPixels &&
-               TextOf(label) == text;
+               textPixels.nearText >= kLeastTextPixels && TextOf(label) == text;
       },
       kLabelLimitMs);
   if (!shown) return ::testing::AssertionFailure() << "last seen: " << seen;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/tool_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/screen_check.h"
 #include "harness/tool_windows.h"
@@ -94,7 +94,8 @@ TEST(RecordListLab, ShowsTheSessionsEpisodesOldestFirst) {
   }
   // On the screen: the lines drawn in their list boxes, the "无数据" labels over the empty ones.
   std::vector<HWND> emptyLabels;
-  for (int row = 0; row < 2; ++row) emptyLabels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
+  for (int row = 0; row < 2; ++row)
+    emptyLabels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
   EXPECT_TRUE(ShowsOnScreen(window, "with-lines", emptyLabels));
 
   // Each episode is credited with its opening reply: 300 ms for a high ping, the probe's

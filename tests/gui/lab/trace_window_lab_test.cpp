@@ -2,7 +2,7 @@
 // responder drops every echo request, so from hop 2 on each hop waits its full 2400 ms, and the
 // responder's log shows each request the trace sends. Closing the window mid-trace and
 // btn_tracert during a trace.
-#include "app/trace_window_ids.h"
+#include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/tool_windows.h"
 #include "lab_app.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/log_lines.h"
+#include "app/win/log_lines.h"
 
 namespace qv::app {
 

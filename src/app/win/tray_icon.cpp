@@ -1,9 +1,9 @@
-#include "app/tray_icon.h"
+#include "app/win/tray_icon.h"
 
 #include <shellapi.h>
 
-#include "app/control_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 

@@ -1,6 +1,6 @@
-#include "app/screen_scale.h"
+#include "app/win/screen_scale.h"
 
-#include "app/win_text.h"
+#include "app/win/win_text.h"
 
 namespace qv::app {
 

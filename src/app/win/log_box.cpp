@@ -1,12 +1,12 @@
-#include "app/log_box.h"
+#include "app/win/log_box.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/win_text.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 
 namespace qv::app {
 

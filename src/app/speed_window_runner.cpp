@@ -1,16 +1,12 @@
-// The bandwidth test behind btn_speedtest: the hooks StartBandwidthTest and OnSpeedtestTimer
-// of tool_hooks.h. The runner's texts, files and worker steps come from speed/speed_runner.h;
-// this file adds the message boxes, the button, the timer and the waiting.
-#include <windows.h>
+#include "app/speed_window_runner.h"
 
 #include <atomic>
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/pumped_wait.h"
 #include "app/speed_result_window.h"
-#include "app/tool_hooks.h"
-#include "app/win_text.h"
+#include "app/win/pumped_wait.h"
+#include "app/win/win_text.h"
+#include "app/window_contract.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "speed/speed_runner.h"
@@ -20,10 +16,6 @@ namespace {
 
 constexpr UINT kCaptionTickMs = 1000;
 constexpr int32_t kPollMs = 200;
-
-// GUI thread only: whether a test runs, and the caption's dots at the last tick.
-bool testRunning = false;
-int32_t speedDots = 0;
 
 // What the worker shares with the GUI thread. The worker writes `output` and then raises
 // `done` (release); the GUI thread reads `output` only after it has seen `done` (acquire).
@@ -58,29 +50,29 @@ void WaitForWorker(SpeedRun& run) {
   WaitForSingleObject(worker.value, INFINITE);  // it has only its return left
 }
 
-void RunTest(HWND owner, const std::string& programDirectory) {
+}  // namespace
+
+void SpeedWindowRunner::RunTest(HWND owner, const std::string& programDirectory) {
   SpeedRun run;
   run.basePath = SpeedBasePath(programDirectory);
   HWND button = SpeedButton(owner);
-  testRunning = true;
+  testRunning_ = true;
   EnableWindow(button, FALSE);
-  speedDots = 0;
+  speedDots_ = 0;
   WriteSpeedBatch(run.basePath);  // a missing batch file gives no output, reported below
   SetControlText(button, SpeedBusyCaption(0));
   SetTimer(owner, kIdTimerSpeedtest, kCaptionTickMs, nullptr);
   WaitForWorker(run);
   RemoveSpeedFiles(run.basePath);
-  testRunning = false;
+  testRunning_ = false;
   if (!IsWindow(owner)) return;  // the main window was closed meanwhile
   EnableWindow(button, TRUE);
   SetControlText(button, kSpeedIdleCaption);
   OpenSpeedResultWindow(owner, run.output);
 }
 
-}  // namespace
-
-void StartBandwidthTest(HWND owner) {
-  if (testRunning || !IsWindowEnabled(SpeedButton(owner))) return;
+void SpeedWindowRunner::StartBandwidthTest(HWND owner) {
+  if (testRunning_ || !IsWindowEnabled(SpeedButton(owner))) return;
   const int answer = ShowMessage(kSpeedQuestionText, kSpeedQuestionFlags, kSpeedNoticeTitle);
   const SpeedChoice choice = SpeedChoiceOf(answer);
   if (choice == SpeedChoice::Nothing) return;
@@ -97,12 +89,12 @@ void StartBandwidthTest(HWND owner) {
   RunTest(owner, directory);
 }
 
-void OnSpeedtestTimer(HWND owner) {
+void SpeedWindowRunner::OnSpeedtestTimer(HWND owner) {
   KillTimer(owner, kIdTimerSpeedtest);
-  if (!testRunning) return;  // the last tick after a test: the timer stays stopped
-  speedDots = NextSpeedDots(speedDots);
+  if (!testRunning_) return;  // the last tick after a test: the timer stays stopped
+  speedDots_ = NextSpeedDots(speedDots_);
   HWND button = SpeedButton(owner);
-  SetControlText(button, SpeedBusyCaption(speedDots));
+  SetControlText(button, SpeedBusyCaption(speedDots_));
   UpdateWindow(button);
   SetTimer(owner, kIdTimerSpeedtest, kCaptionTickMs, nullptr);
 }

@@ -1,11 +1,11 @@
-#include "app/integer_entry.h"
+#include "app/win/integer_entry.h"
 
 #include <commctrl.h>
 
 #include <string>
 
-#include "app/integer_text.h"
-#include "app/win_text.h"
+#include "app/win/integer_text.h"
+#include "app/win/win_text.h"
 
 namespace qv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/pumped_wait.h"
+#include "app/win/pumped_wait.h"
 
 namespace qv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/win_text.h"
+#include "app/win/win_text.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "app/clipboard.h"
+#include "app/win/clipboard.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/win_text.h"
+#include "app/win/win_text.h"
 
 namespace qv::app {
 namespace {
