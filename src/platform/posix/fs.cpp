@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "platform/text_encoding.h"
 
@@ -150,20 +151,31 @@ int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {
   }
 }
 
+namespace {
+
+// Up to maxLength bytes from fd's current place; empty after a read error.
+std::string ReadUpTo(int fd, size_t maxLength) {
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < maxLength) {
+    const size_t wanted = std::min(sizeof buffer, maxLength - bytes.size());
+    ssize_t n = ::read(fd, buffer, wanted);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(std::string_view path) {
   std::string native;
   if (!NativePath(path, native)) return {};
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) bytes.clear();
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
+  std::string bytes = ReadUpTo(fd, SIZE_MAX);
   ::close(fd);
   return bytes;
 }
@@ -176,17 +188,7 @@ std::string ReadFileStart(std::string_view path, size_t maxLength) {
   if (fd < 0) return {};
   struct stat info;
   std::string bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[65536];
-    while (bytes.size() < maxLength) {
-      const size_t wanted = std::min(sizeof buffer, maxLength - bytes.size());
-      ssize_t n = ::read(fd, buffer, wanted);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) bytes.clear();
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
-    }
-  }
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes = ReadUpTo(fd, maxLength);
   ::close(fd);
   return bytes;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/wide_text.h"
 
@@ -169,23 +170,36 @@ int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {
   return n;
 }
 
-std::string ReadWholeFile(std::string_view path) {
-  std::wstring wide;
-  if (!WidePath(path, wide)) return {};
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+namespace {
+
+// Up to maxLength bytes from the handle's current place; empty after a read error.
+std::string ReadUpTo(HANDLE handle, size_t maxLength) {
   std::string bytes;
   char buffer[65536];
   DWORD n = 0;
-  while (true) {
-    if (!::ReadFile(handle, buffer, sizeof buffer, &n, nullptr)) {
-      bytes.clear();
-      break;
-    }
+  while (bytes.size() < maxLength) {
+    const DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(sizeof buffer, maxLength - bytes.size()));
+    if (!::ReadFile(handle, buffer, wanted, &n, nullptr)) return {};
     if (n == 0) break;
     bytes.append(buffer, n);
   }
+  return bytes;
+}
+
+HANDLE OpenForReading(const std::wstring& wide) {
+  return ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string ReadWholeFile(std::string_view path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return {};
+  HANDLE handle = OpenForReading(wide);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string bytes = ReadUpTo(handle, SIZE_MAX);
   ::CloseHandle(handle);
   return bytes;
 }
@@ -195,24 +209,10 @@ std::string ReadWholeFile(std::string_view path) {
 std::string ReadFileStart(std::string_view path, size_t maxLength) {
   std::wstring wide;
   if (!WidePath(path, wide)) return {};
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = OpenForReading(wide);
   if (handle == INVALID_HANDLE_VALUE) return {};
   std::string bytes;
-  if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    char buffer[65536];
-    DWORD n = 0;
-    while (bytes.size() < maxLength) {
-      const DWORD wanted =
-          static_cast<DWORD>(std::min<size_t>(sizeof buffer, maxLength - bytes.size()));
-      if (!::ReadFile(handle, buffer, wanted, &n, nullptr)) {
-        bytes.clear();
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buffer, n);
-    }
-  }
+  if (::GetFileType(handle) == FILE_TYPE_DISK) bytes = ReadUpTo(handle, maxLength);
   ::CloseHandle(handle);
   return bytes;
 }
