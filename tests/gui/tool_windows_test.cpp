@@ -162,6 +162,21 @@ TEST(FloatWindow, APressOnALabelDragsTheWindow) {
     SetCursorPos(press.x - 150 * step, press.y + 40 * step);
     Mouse(MOUSEEVENTF_MOVE);
   }
+  // The X server reports every warp back to the program, late on a busy machine, and a late
+  // report moves the window back where an earlier step had it. So the last place is set again
+  // until the window has followed it and stayed there for half a second; only then is the
+  // button released.
+  const POINT last{press.x - 1500, press.y + 400};
+  int calmChecks = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const POINT at = TopLeft(window);
+    if (at.x == 1800 - 1500 && at.y == 401) return ++calmChecks >= 25;
+    calmChecks = 0;
+    SetCursorPos(last.x, last.y);
+    Mouse(MOUSEEVENTF_MOVE);
+    return false;
+  })) << "the window did not follow the cursor: "
+      << TopLeft(window).x << "," << TopLeft(window).y;
   Mouse(MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(WaitFor([&] { return !Dragging(window); })) << "the release ended no drag";
   EXPECT_TRUE(WaitFor([&] { return TopLeft(window).x == 1800 - 1500 && TopLeft(window).y == 401; }))
