@@ -137,10 +137,10 @@ LRESULT FloatWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // Created hidden so that the placement is made before anyone sees it; shown without taking
 // the focus from the main window.
 void FloatWindow::Open() {
-  const WindowClass spec{.name = kFloatWindowClass,
-                         .proc = OwnedWindowProc<FloatWindow>,
-                         .solidBackground = kFloatBackground};
-  if (!RegisterWindowClass(spec)) return;
+  const WindowClass windowClass{.name = kFloatWindowClass,
+                                .proc = OwnedWindowProc<FloatWindow>,
+                                .solidBackground = kFloatBackground};
+  if (!RegisterWindowClass(windowClass)) return;
   auto* self = new FloatWindow;
   HWND window =
       CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kFloatWindowClass, L"",

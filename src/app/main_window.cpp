@@ -34,11 +34,11 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QV_IDI_PROGRAM), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  const WindowClass spec{.name = kMainWindowClass,
-                         .proc = OwnedWindowProc<MainWindow>,
-                         .icon = iconLarge_,
-                         .smallIcon = iconSmall_};
-  if (!RegisterWindowClass(spec)) return false;
+  const WindowClass windowClass{.name = kMainWindowClass,
+                                .proc = OwnedWindowProc<MainWindow>,
+                                .icon = iconLarge_,
+                                .smallIcon = iconSmall_};
+  if (!RegisterWindowClass(windowClass)) return false;
 
   HDC screen = GetDC(nullptr);
   dpi_ = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));

@@ -147,8 +147,9 @@ void BringToFront(HWND window) {
 }
 
 void RecordListWindow::Open(HWND owner, RecordSource source) {
-  const WindowClass spec{.name = kRecordListWindowClass, .proc = OwnedWindowProc<RecordListWindow>};
-  if (!RegisterWindowClass(spec)) return;
+  const WindowClass windowClass{.name = kRecordListWindowClass,
+                                .proc = OwnedWindowProc<RecordListWindow>};
+  if (!RegisterWindowClass(windowClass)) return;
   auto* self = new RecordListWindow;
   self->font_ = CreateToolFont(14);
   int width = ScreenScale(kRecordListWidth), height = ScreenScale(kRecordListHeight);

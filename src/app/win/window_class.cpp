@@ -2,23 +2,23 @@
 
 namespace qv::app {
 
-bool RegisterWindowClass(const WindowClass& spec) {
+bool RegisterWindowClass(const WindowClass& windowClass) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(instance, spec.name, &wc)) return true;
+  if (GetClassInfoExW(instance, windowClass.name, &wc)) return true;
   wc = {};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = spec.proc;
+  wc.lpfnWndProc = windowClass.proc;
   wc.hInstance = instance;
-  wc.hIcon = spec.icon;
-  wc.hIconSm = spec.smallIcon;
+  wc.hIcon = windowClass.icon;
+  wc.hIconSm = windowClass.smallIcon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = spec.solidBackground ? CreateSolidBrush(*spec.solidBackground)
-                                          : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = spec.name;
+  wc.hbrBackground = windowClass.solidBackground ? CreateSolidBrush(*windowClass.solidBackground)
+                                                 : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = windowClass.name;
   if (RegisterClassExW(&wc)) return true;
-  if (spec.solidBackground) DeleteObject(wc.hbrBackground);
+  if (windowClass.solidBackground) DeleteObject(wc.hbrBackground);
   return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 

@@ -19,6 +19,6 @@ struct WindowClass {
 };
 
 // True when the class is registered now, by this call or an earlier one.
-bool RegisterWindowClass(const WindowClass& spec);
+bool RegisterWindowClass(const WindowClass& windowClass);
 
 }  // namespace qv::app
