@@ -147,11 +147,7 @@ int RunSession(const Options& o, const MainSettings& settings) {
   // Before the workers start, so that they inherit the blocked signals; held to the end, so
   // that a second signal cannot cut off the stop lines and a stop also ends a wait for a
   // terminal that takes nothing.
-  const StopSignals signals([&] {
-    session.RequestStop();
-    out.RequestStop();
-    errors.RequestStop();
-  });
+  const StopSignals signals(StopSessionAndOutput(session, out, errors));
   session.Start(StartSettings(settings));
   view.RunUntilWorkersEnded();
   session.FinishStop();

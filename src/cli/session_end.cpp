@@ -2,7 +2,18 @@
 
 #include <string>
 
+#include "core/session.h"
+
 namespace qv::cli {
+
+std::function<void()> StopSessionAndOutput(Session& session, OutputChannel& out,
+                                           OutputChannel& errors) {
+  return [&session, &out, &errors] {
+    session.RequestStop();
+    out.RequestStop();
+    errors.RequestStop();
+  };
+}
 
 void SayOnStandardError(OutputChannel& errors, std::string_view utf8Text) {
   errors.Write("quorvane: " + std::string(utf8Text) + "\n");

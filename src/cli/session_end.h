@@ -1,9 +1,14 @@
 // What the end of a terminal session says beside its output, and its exit code.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "cli/output_channel.h"
+
+namespace qv {
+class Session;
+}
 
 namespace qv::cli {
 
@@ -13,6 +18,11 @@ inline constexpr std::string_view kLoggingFailedWarning =
 
 // The exit code of a session that ran but whose log files miss lines (README, quorvane(1)).
 inline constexpr int kLoggingFailedExit = 3;
+
+// What a stop signal does to a running session: the session stops, and a wait for a reader
+// of standard output or error that takes nothing ends.
+std::function<void()> StopSessionAndOutput(Session& session, OutputChannel& out,
+                                           OutputChannel& errors);
 
 // Writes a line "quorvane: TEXT" on standard error (UTF-8 text).
 void SayOnStandardError(OutputChannel& errors, std::string_view utf8Text);

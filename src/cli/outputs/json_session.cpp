@@ -42,11 +42,7 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
   view.OnOutputLost([&session] { session.RequestStop(); });
   // Before the workers start, so that they inherit the blocked signals; held to the end, so
   // that a stop also ends a wait for a reader that takes nothing.
-  const StopSignals signals([&] {
-    session.RequestStop();
-    out.RequestStop();
-    errors.RequestStop();
-  });
+  const StopSignals signals(StopSessionAndOutput(session, out, errors));
   session.Start(settings);
   view.Begin(StartEventLine({FormatTime(),
                              {TrimText(settings.gatewayAddress), settings.outerAddress},
