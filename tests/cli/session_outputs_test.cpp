@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/text_encoding.h"
+#include "session_files.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -29,22 +30,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kDeadline = 20s;  // generous: a busy machine, two ICMP sockets
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The gateway's flow file of the one session under dir/log, or empty text.
-std::string GatewayFlow(const fs::path& dir) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir / "log", error)) {
-    return Slurp(entry.path() / "IP" / u8"1.流水记录.txt");
-  }
-  return {};
-}
 
 // A pipe whose reader does not read and that is already full.
 struct FullPipe {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/icmp.h"
+#include "session_files.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -25,22 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The gateway's flow file of the one session under dir/log, or empty text.
-std::string GatewayFlow(const fs::path& dir) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir / "log", error)) {
-    return Slurp(entry.path() / "IP" / u8"1.流水记录.txt");
-  }
-  return {};
-}
 
 // quorvane probing loopback with logging on; standard output goes to `stdoutFd`.
 pid_t StartQuorvane(const test::TempDir& dir, int stdoutFd) {
