@@ -32,8 +32,10 @@ rows=$(grep -ao '<tr class="v[0-9]' "$work/dom.out" | wc -l)
 [ "$bands" -eq "$rows" ] || fail "$bands shaded bands for $rows episodes"
 echo "$report: loaded without console messages, script ran, $bands bands for $rows episodes"
 
-browse shot --window-size=1100,1900 --hide-scrollbars --screenshot="$png" ||
-  fail "no screenshot"
+# A headless screenshot now and then ends without one on a loaded machine although the page
+# loaded above; one more try before failing, and chromium's own words when that fails too.
+shot() { browse shot --window-size=1100,1900 --hide-scrollbars --screenshot="$png" && [ -s "$png" ]; }
+shot || shot || { tail -n 20 "$work/shot.err" >&2; fail "no screenshot"; }
 if grep -a 'CONSOLE' "$work/shot.err"; then fail "the page wrote to the console (above)"; fi
 [ "$(stat -c %s "$png" 2>/dev/null || echo 0)" -gt 10000 ] || fail "the screenshot is empty"
 echo "screenshot: $png"
