@@ -1,6 +1,10 @@
 #include "app/float_window.h"
 
+#include <windowsx.h>
+
 #include <array>
+#include <climits>
+#include <cstdlib>
 
 #include "app/win/owned_window_proc.h"
 #include "app/win/screen_scale.h"
@@ -38,12 +42,15 @@ class FloatWindow {
   void Place();
   void RememberPlace();
   LRESULT LabelColours(HWND label, HDC dc);
+  bool IsSecondClick();
 
   HWND window_ = nullptr;
   bool open_ = false;  // float_open: from the end of the placement until the destruction
   HFONT font_ = nullptr;
   std::array<FloatLabelLook, 2> looks_;
   std::array<HBRUSH, 2> labelBrushes_ = {nullptr, nullptr};
+  DWORD lastPressTime_ = 0;
+  POINT lastPressAt_{INT_MIN, INT_MIN};
 };
 
 FloatWindow* TheFloatWindow() { return OwnerOf<FloatWindow>(FloatWindowHandle()); }
@@ -109,6 +116,21 @@ LRESULT FloatWindow::LabelColours(HWND label, HDC dc) {
   return reinterpret_cast<LRESULT>(labelBrushes_[row]);
 }
 
+// A press is a double click by the time and place of the one before. The class leaves
+// double clicks out: the first press runs the drag's move loop, which takes its release, so
+// the two presses are compared here.
+bool FloatWindow::IsSecondClick() {
+  const DWORD time = static_cast<DWORD>(GetMessageTime());
+  const DWORD pos = GetMessagePos();
+  const POINT at{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+  const bool second = lastPressAt_.x != INT_MIN && time - lastPressTime_ <= GetDoubleClickTime() &&
+                      std::abs(at.x - lastPressAt_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                      std::abs(at.y - lastPressAt_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  lastPressTime_ = time;
+  lastPressAt_ = second ? POINT{INT_MIN, INT_MIN} : at;  // a third press starts anew
+  return second;
+}
+
 LRESULT FloatWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -117,6 +139,10 @@ LRESULT FloatWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       return LabelColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
     case WM_LBUTTONDOWN:
+      if (IsSecondClick()) {
+        if (HWND main = FindThreadWindow(kMainWindowClass)) PostMessageW(main, kMsgOpenGraph, 0, 0);
+        return 0;
+      }
       // The labels let the press through (they do not notify), so a press anywhere moves
       // the window as its caption would.
       ReleaseCapture();

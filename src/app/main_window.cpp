@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "app/graph_window.h"
 #include "app/report_menu.h"
 #include "app/resource_ids.h"
 #include "app/win/owned_window_proc.h"
@@ -94,7 +95,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         OnReportCommand();
         return 0;
       }
+      if ((wParam & 0xFFF0) == kGraphSystemCommand) {
+        OpenGraph();
+        return 0;
+      }
       break;
+    case kMsgOpenGraph:
+      OpenGraph();
+      return 0;
     case WM_ENDSESSION:
       // Windows is ending: the session's stop lines and files must still be written.
       if (wParam && session_->IsRunning() && !stopping_) StopSession();

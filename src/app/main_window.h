@@ -10,15 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "app/line_light_icons.h"
 #include "app/main_layout.h"
 #include "app/speed_window_runner.h"
 #include "app/trace_window.h"
 #include "app/win/log_box.h"
 #include "app/win/mailbox.h"
 #include "app/win/tray_icon.h"
+#include "core/live_diagnosis.h"
 #include "core/session.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
+#include "report/line_alerts.h"
+#include "report/live_graph.h"
 
 namespace qv::app {
 
@@ -78,6 +82,12 @@ class MainWindow final : public SessionView {
   void DrainUpdates();
   void ApplyUpdate(ProbeUpdate& update);
 
+  // The line's live picture, the icon's light and the outage balloons (main_window_line.cpp).
+  void StartLine(const SessionSettings& settings);
+  void FeedLine(const ProbeUpdate& update);
+  void OpenGraph();
+  std::string LineStateText() const;
+
   // Tray, minimising and closing (main_window_tray.cpp).
   void OnTrayEvent(LPARAM event);
   void RestoreFromTray();
@@ -113,6 +123,13 @@ class MainWindow final : public SessionView {
   TraceWindow trace_;  // alive for the whole run, whether its window is open or not
   SpeedWindowRunner speedRunner_;
   std::unique_ptr<Session> session_;
+  // The line as the probes of the last session showed it; kept after its stop.
+  LiveGraph graph_;
+  std::unique_ptr<LiveDiagnosis> live_;
+  OutageAlerts alerts_;
+  std::array<int32_t, 2> latestMs_ = {kNoProbe, kNoProbe};
+  std::array<int32_t, 2> thresholdsMs_ = {500, 500};
+  LineLightIcons lightIcons_;
   bool loading_ = false;
   bool stopping_ = false;
   bool closeAfterStop_ = false;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include "app/graph_window.h"
 #include "app/main_window.h"
 #include "app/report_menu.h"
 #include "app/win/integer_entry.h"
@@ -74,6 +75,7 @@ void MainWindow::OnCreate() {
   LoadSettings();
   SetTimer(window_, kIdTimerLogBoxes, kLogFlushMs, nullptr);
   AddReportMenuItem(window_);
+  AddGraphMenuItem(window_);
 }
 
 void MainWindow::CreateFonts() {

@@ -58,6 +58,7 @@ void MainWindow::StartSession() {
   Enable(kIdCheckLog, false);
   Enable(kIdEditGatewaySize, false);
   Enable(kIdEditOuterSize, false);
+  StartLine(settings);
   // The session clears the panels and log boxes (ClearTarget), writes the start lines and
   // starts the workers.
   if (session_->Start(settings) != StartResult::Started) {
@@ -138,6 +139,7 @@ void MainWindow::ApplyUpdate(ProbeUpdate& update) {
       EnableWindow(PanelItem(target, RecordButtonOffset(kind)), TRUE);
     }
   }
+  FeedLine(update);
 }
 
 void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }

@@ -1,5 +1,6 @@
 // Minimising to the notification icon during a session, restoring, closing.
 #include "app/float_window.h"
+#include "app/graph_window.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/record_list_window.h"
@@ -60,6 +61,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   if (session_->IsRunning() && !stopping_) StopSession();
   CloseFloatWindow();
+  CloseGraphWindow();
   trace_.Close();
   CloseRecordList();
   KillTimer(window_, kIdTimerLogBoxes);

@@ -24,8 +24,15 @@ inline constexpr unsigned kMsgTray = 0x8000 + 1;           // WM_APP + 1
 inline constexpr unsigned kMsgGatewayChosen = 0x8000 + 2;  // WM_APP + 2, internal
 // The settings file could not be read: its notice, once the main window shows.
 inline constexpr unsigned kMsgSettingsProblem = 0x8000 + 3;  // WM_APP + 3, internal
+// Open the line graph (the floating window's double click), to the main window.
+inline constexpr unsigned kMsgOpenGraph = 0x8000 + 4;  // WM_APP + 4, internal
 inline constexpr unsigned kTrayIconId = 1;
 inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
+// The last balloon of the notification icon, as properties of the main window (GetPropW from
+// another process): a global atom of its text (GlobalGetAtomNameW) and how many were shown
+// in this session. Wine's shell keeps no balloon that could be read back.
+inline constexpr wchar_t kBalloonTextProperty[] = L"QuorvaneBalloonText";
+inline constexpr wchar_t kBalloonCountProperty[] = L"QuorvaneBalloonCount";
 // Mailbox wake-up (win/mailbox.h), to a mailbox's message-only window: items wait.
 inline constexpr unsigned kMsgMailboxWake = 0x8000 + 10;  // WM_APP + 10
 
@@ -34,6 +41,8 @@ inline constexpr unsigned kMsgMailboxWake = 0x8000 + 10;  // WM_APP + 10
 // Main window.
 inline constexpr int kIdTimerSpeedtest = 1;  // speedtest (bandwidth test)
 inline constexpr int kIdTimerLogBoxes = 2;   // applies the log boxes' new line counts
+// Graph window: its once-a-second repaint.
+inline constexpr int kIdTimerGraphRepaint = 1;
 // A mailbox's message-only window: delivers a wake-up that could not be posted.
 inline constexpr int kIdTimerLostWake = 1;
 
@@ -157,5 +166,13 @@ inline constexpr int kIdSpeedDownload = 1304;  // 编辑框4
 inline constexpr int kIdSpeedUpload = 1305;    // 编辑框5
 // The label in front of each field: field ID + kSpeedLabelOffset.
 inline constexpr int kSpeedLabelOffset = 10;
+
+// ---- Line graph window "线路图": a top-level window without owner
+
+inline constexpr wchar_t kGraphWindowClass[] = L"QuorvaneGraphWindow";
+// The view buttons "最近10分钟", "最近1小时", "整个会话": kIdGraphView0 + GraphView.
+inline constexpr int kIdGraphView0 = 1401;
+inline constexpr int kIdGraphVerdict = 1404;  // the line's state in words, above the plot
+inline constexpr int kIdGraphPointer = 1405;  // the values under the pointer, below the plot
 
 }  // namespace qv::app

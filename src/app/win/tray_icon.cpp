@@ -30,8 +30,51 @@ void TrayIcon::ShowAgain() {
   if (shown_) Add();
 }
 
+void TrayIcon::SetIcon(HICON icon) {
+  if (icon == icon_) return;
+  icon_ = icon;
+  if (!shown_) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner_;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_ICON;
+  data.hIcon = icon_;
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void TrayIcon::ShowBalloon(std::string_view title, std::string_view text) {
+  if (!shown_) return;
+  const std::wstring wideText = Wide(text);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner_;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_INFO;
+  data.dwInfoFlags = NIIF_INFO;
+  lstrcpynW(data.szInfo, wideText.c_str(), ARRAYSIZE(data.szInfo));
+  lstrcpynW(data.szInfoTitle, Wide(title).c_str(), ARRAYSIZE(data.szInfoTitle));
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+  PublishBalloon(wideText);
+}
+
+// A global atom holds up to 255 characters, more than a balloon shows.
+void TrayIcon::PublishBalloon(const std::wstring& text) {
+  if (HANDLE old = GetPropW(owner_, kBalloonTextProperty)) {
+    GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(old)));
+  }
+  const ATOM atom = GlobalAddAtomW(text.substr(0, 255).c_str());
+  SetPropW(owner_, kBalloonTextProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
+  const UINT_PTR count = reinterpret_cast<UINT_PTR>(GetPropW(owner_, kBalloonCountProperty));
+  SetPropW(owner_, kBalloonCountProperty, reinterpret_cast<HANDLE>(count + 1));
+}
+
 void TrayIcon::Remove() {
   if (!shown_) return;
+  if (HANDLE atom = RemovePropW(owner_, kBalloonTextProperty)) {
+    GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
+  }
+  RemovePropW(owner_, kBalloonCountProperty);
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof(data);
   data.hWnd = owner_;
