@@ -30,8 +30,9 @@ COLORREF TargetColour(ProbeTarget target) {
 // Logarithmic, so that a 2 ms gateway and a 40 ms outer host both show their changes.
 int Y(const PlotGeometry& plots, ProbeTarget target, double ms) {
   const double share = std::log10(1 + std::max(ms, 0.0)) / std::log10(1 + kMaxMs);
+  // The last row is the frame's: a 0 ms reply lies on the row above it.
   return plots.top[Index(target)] +
-         static_cast<int>(std::lround(plots.height * (1 - std::min(share, 1.0))));
+         static_cast<int>(std::lround((plots.height - 1) * (1 - std::min(share, 1.0))));
 }
 
 // A view's seconds on the plots' pixels.
@@ -128,7 +129,9 @@ void Series(HDC dc, const PlotGeometry& plots, const LiveGraph& graph, GraphView
       continue;
     }
     const int yMax = Y(plots, target, cell.maxMs), yMin = Y(plots, target, cell.minMs);
-    Fill(dc, RECT{x, yMax, x + 1, std::max(yMin, yMax + 1)}, band);
+    // At least a pixel on either side of the mean, so that a steady line shows its band.
+    const int top = plots.top[Index(target)];
+    Fill(dc, RECT{x, std::max(yMax - 1, top), x + 1, std::min(yMin + 2, top + plots.height)}, band);
     const POINT at{x, Y(plots, target, double(cell.sumMs) / cell.replies)};
     if (previous) Line(dc, previous->x, previous->y, at.x, at.y, mean);
     Fill(dc, RECT{at.x, at.y, at.x + 1, at.y + 1}, mean);
@@ -185,7 +188,7 @@ void PaintGraph(HDC dc, RECT area, const LiveGraph& graph, GraphView view, int p
       Ticks(dc, plots, scale, target);
     }
   }
-  if (pointerX >= plots.left && pointerX < plots.right) {
+  if (!graph.empty() && pointerX >= plots.left && pointerX < plots.right) {
     for (ProbeTarget target : kProbeTargets) {
       const int top = plots.top[Index(target)];
       Line(dc, pointerX, top, pointerX, top + plots.height + ScreenScale(kStripHeight),
