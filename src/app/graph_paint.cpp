@@ -90,8 +90,8 @@ void Ticks(HDC dc, const PlotGeometry& plots, const TimeScale& scale, ProbeTarge
   const int bottom = plots.top[Index(target)] + plots.height + ScreenScale(kStripHeight);
   for (int64_t s = (scale.span.from / step + 1) * step; s < scale.span.to; s += step) {
     const int x = scale.X(double(s));
-    Line(dc, x, bottom, x, bottom + ScreenScale(4), RGB(0x99, 0x99, 0x99));
-    Text(dc, x, bottom + ScreenScale(3), GraphTickLabel(s, span), TA_CENTER | TA_TOP,
+    Line(dc, x, bottom, x, bottom + ScreenScale(3), RGB(0x99, 0x99, 0x99));
+    Text(dc, x, bottom + ScreenScale(4), GraphTickLabel(s, span), TA_CENTER | TA_TOP,
          RGB(0x66, 0x66, 0x66));
   }
 }

@@ -3,6 +3,9 @@
 // moving on as probes come in, its three views, the values under the pointer; and the
 // notification icon's green light. Losses, outages and the other lights need silent hosts:
 // tests/gui/lab/graph_lab_test.cpp.
+#include <shellapi.h>
+#include <windows.h>
+
 #include <regex>
 
 #include "gui_test.h"
@@ -105,6 +108,18 @@ TEST(GraphWindow, DrawsTheSessionAndFollowsIt) {
 
   // The notification icon's light: both targets answer calmly.
   EXPECT_TRUE(WaitFor([] { return TrayIconPixels(RGB(0, 190, 0)) > 20; })) << "no green light";
+  // A restarted shell has lost every icon and says so to every top-level window: the icon
+  // comes back with its light. (The shell knows an icon by its window and number, so this
+  // process can take it away as a restart would.)
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = app.main();
+  icon.uID = kTrayIconId;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+  ASSERT_TRUE(WaitFor([] { return TrayIcons().empty(); }));
+  PostMessageW(app.main(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(WaitFor([] { return TrayIconPixels(RGB(0, 190, 0)) > 20; }))
+      << "the icon did not come back green";
 
   // Closing the main window closes the graph too, and the program ends normally.
   EXPECT_EQ(app.Close(), 0u);
