@@ -3,8 +3,10 @@
 // moving on as probes come in, its three views, the values under the pointer; and the
 // notification icon's green light. Losses, outages and the other lights need silent hosts:
 // tests/gui/lab/graph_lab_test.cpp.
+// clang-format off
+#include <windows.h>  // before shellapi.h, which needs its types
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 
 #include <regex>
 
