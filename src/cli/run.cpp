@@ -124,9 +124,10 @@ int RunSession(const Options& o, const MainSettings& settings) {
   services.programDirectory = o.directory;
   services.probeLimit = o.count;
   const DiagnosisOptions diagnosisOptions =
-      SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway).thresholdMs,
-                               settings.Rules(ProbeTarget::Outer).thresholdMs});
+      SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway),
+                               settings.Rules(ProbeTarget::Outer)});
   LiveDiagnosis diagnosis(diagnosisOptions);
+  DiagnosisListener diagnosisFeed(diagnosis);
   // From here on both go through channels, which a stop never waits for.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -138,8 +139,9 @@ int RunSession(const Options& o, const MainSettings& settings) {
   }
   TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   view.ShowFigures(&outputs.book());
+  view.ShowDiagnosis(&diagnosis);
   std::vector<ProbeListener*> listeners = outputs.Listeners();
-  listeners.push_back(&diagnosis);
+  listeners.push_back(&diagnosisFeed);
   ProbeFeed feed(view, listeners);
   Session session(feed, services);
   // A standard output that is gone (| head, a hung-up terminal) stops the session too.

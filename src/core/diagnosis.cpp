@@ -5,17 +5,19 @@
 namespace qv {
 namespace {
 
-constexpr int32_t kFailureSpanMs = 5000;  // a failed probe waited its full time-out
-// A probe stamped t is judged once the other feed reached t + 6: nothing stamped later can
-// have been under way before t + 1.
-constexpr int64_t kJudgeDelaySeconds = 6;
+constexpr int32_t kFailureWaitMs = 5000;  // a failed probe waited its full time-out
+constexpr int64_t kPauseMs = 1000;        // between a probe's stamp and the next send
+// A stamp is taken after the result file is written, and a wait may overrun its time-out a
+// little: a send placed by its stamp alone is taken this much earlier to stay a lower bound.
+constexpr int64_t kHandlingAllowanceMs = 1000;
+// How far a placed send may lie before the true one (the stamps are whole seconds).
+constexpr int64_t kSendUncertaintyMs = 1500;
+constexpr int64_t kHighContextMs = 3000;  // the gateway's latest probe speaks for this long
+// A feed that runs ahead alone (the other target not probed) is taken all the same.
+constexpr size_t kMaxPending = 4096;
 
-ProbeTarget Other(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? ProbeTarget::Outer : ProbeTarget::Gateway;
-}
-
-bool LongerFirst(const DiagnosedEpisode& a, const DiagnosedEpisode& b) {
-  return a.durationMs > b.durationMs;  // as a heap: the shortest kept episode on top
+bool LongerFirst(const Stretch& a, const Stretch& b) {
+  return a.DurationMs() > b.DurationMs();  // as a heap: the shortest kept stretch on top
 }
 
 bool WorseMinute(const TroubleMinute& a, const TroubleMinute& b) {
@@ -24,260 +26,359 @@ bool WorseMinute(const TroubleMinute& a, const TroubleMinute& b) {
   return a.minuteSecond < b.minuteSecond;
 }
 
-Verdict EpisodeVerdict(ProbeTarget target, const std::array<int64_t, kOtherStateCount>& by) {
-  const int64_t bad = by[size_t(OtherState::Lost)] + by[size_t(OtherState::Slow)];
-  const int64_t calm = by[size_t(OtherState::Calm)];
-  if (bad > 0 && calm > 0) return Verdict::Mixed;
-  if (bad > 0) return Verdict::Local;
-  if (calm > 0) return target == ProbeTarget::Outer ? Verdict::BeyondGateway : Verdict::GatewayOnly;
-  return Verdict::Unknown;
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Where the brief losses go: all to their verdict, a mixed one split by the rates.
+void PutBriefLosses(LossFigures& l) {
+  const uint64_t lost = l.brief.outerLost;
+  if (l.briefVerdict == Verdict::Mixed) {
+    const uint64_t local = LocallyExplained(l.brief);
+    l.lostBy[size_t(Verdict::Local)] += local;
+    l.lostBy[size_t(Verdict::BeyondGateway)] += lost - local;
+  } else {
+    l.lostBy[size_t(l.briefVerdict)] += lost;
+  }
 }
 
-// Four fifths one way decide; otherwise both kinds of fault were seen.
-Verdict ShareVerdict(const std::array<uint64_t, kOtherStateCount>& by) {
-  const uint64_t bad = by[size_t(OtherState::Lost)] + by[size_t(OtherState::Slow)];
-  const uint64_t calm = by[size_t(OtherState::Calm)];
-  const uint64_t known = bad + calm;
-  if (known == 0) return Verdict::Unknown;
-  if (calm * 5 >= known * 4) return Verdict::BeyondGateway;
-  if (bad * 5 >= known * 4) return Verdict::Local;
-  return Verdict::Mixed;
+uint64_t HighCount(const HighEvidence& e) {
+  uint64_t n = 0;
+  for (uint64_t k : e.outerHighBy) n += k;
+  return n;
+}
+
+// The session's verdict from its figures as they stand.
+Verdict Headline(LossFigures losses, const HighFigures& highs, GatewayReference reference) {
+  if (losses.outerLost > 0) {
+    losses.briefVerdict = BriefLossVerdict(losses.brief, reference);
+    PutBriefLosses(losses);
+    return LossHeadline(losses);
+  }
+  return HighVerdict(highs.all);
 }
 
 }  // namespace
 
-uint64_t SessionDiagnosis::OuterLosses() const {
-  uint64_t sum = 0;
-  for (uint64_t n : lossesBy[Index(ProbeTarget::Outer)]) sum += n;
-  return sum;
+uint64_t SessionDiagnosis::Count(StretchKind kind) const {
+  uint64_t n = 0;
+  for (uint64_t k : stretchesBy[size_t(kind)]) n += k;
+  return n;
 }
 
-DiagnosisBuilder::DiagnosisBuilder(const DiagnosisOptions& options) : options_(options) {}
+DiagnosisBuilder::DiagnosisBuilder(const DiagnosisOptions& options) : options_(options) {
+  RecordingRules& rules = spell_.recorder.rules;
+  rules.recordHighPing = true;
+  rules.thresholdMs = options.thresholdMs[Index(ProbeTarget::Outer)];
+  rules.highPingIgnore = std::clamp(options.ignoreCount[Index(ProbeTarget::Outer)], 0, 3);
+}
 
 void DiagnosisBuilder::Add(ProbeTarget target, const FlowSample& sample) {
   Feed& feed = feeds_[Index(target)];
-  if (feed.ended) return;
-  feed.pending.push_back(sample);
-  const int64_t startMs = sample.second * 1000 - (sample.latencyMs < 0 ? kFailureSpanMs
-                                                                        : sample.latencyMs);
-  feed.recent.push_back({startMs, (sample.second + 1) * 1000, sample.latencyMs});
-  feed.latestSecond = std::max(feed.latestSecond, sample.second);
-  JudgeReady();
+  // A wall clock set back puts a probe before its predecessor: the axis cannot hold it.
+  if (feed.ended || sample.second < feed.latestSecond) return;
+  const bool lost = sample.latencyMs < 0;
+  int64_t sendMs =
+      sample.second * 1000 - (lost ? kFailureWaitMs : sample.latencyMs) - kHandlingAllowanceMs;
+  if (feed.latestSecond != INT64_MIN) {
+    sendMs = std::max(sendMs, feed.latestSecond * 1000 + kPauseMs);
+  }
+  feed.pending.push_back({target, sendMs, sample.second, sample.latencyMs});
+  feed.latestSecond = sample.second;
+  if (lost && !feed.latestLost) feed.runStartMs = sendMs;
+  feed.latestLost = lost;
+  TakeReady(false);
 }
 
 void DiagnosisBuilder::End(ProbeTarget target) {
   feeds_[Index(target)].ended = true;
-  JudgeReady();
+  TakeReady(false);
 }
 
-// Judges every pending probe whose seconds the other feed has fully covered.
-void DiagnosisBuilder::JudgeReady() {
-  bool progress = true;
-  while (progress) {
-    progress = false;
-    for (ProbeTarget target : kProbeTargets) {
-      Feed& feed = feeds_[Index(target)];
-      const Feed& other = feeds_[Index(Other(target))];
-      while (!feed.pending.empty() &&
-             (other.ended || other.latestSecond >= feed.pending.front().second + kJudgeDelaySeconds)) {
-        const FlowSample sample = feed.pending.front();
-        feed.pending.pop_front();
-        Judge(target, sample);
-        progress = true;
-      }
-    }
-  }
-  DropOldSpans();
-  FlushMinutes(false);
-}
-
-// Spans of a feed are needed while the other feed may still judge a probe that began before
-// their end: its pending probes and the ones still to come (stamped at least at its latest).
-void DiagnosisBuilder::DropOldSpans() {
-  for (ProbeTarget target : kProbeTargets) {
-    Feed& feed = feeds_[Index(target)];
-    const Feed& other = feeds_[Index(Other(target))];
-    int64_t earliest = other.pending.empty() ? other.latestSecond : other.pending.front().second;
-    if (other.ended && other.pending.empty()) earliest = INT64_MAX / 2000;
-    if (earliest == INT64_MIN) continue;
-    const int64_t neededFromMs = earliest * 1000 - kFailureSpanMs;
-    while (!feed.recent.empty() && feed.recent.front().endMs <= neededFromMs) {
-      feed.recent.pop_front();
-    }
+// Takes probes in send order while no probe still to come from the other feed can have been
+// sent earlier: its next probe is sent at least a pause after its latest stamp.
+void DiagnosisBuilder::TakeReady(bool all) {
+  for (;;) {
+    Feed& g = feeds_[Index(ProbeTarget::Gateway)];
+    Feed& o = feeds_[Index(ProbeTarget::Outer)];
+    if (g.pending.empty() && o.pending.empty()) return;
+    const bool takeGateway =
+        o.pending.empty() || (!g.pending.empty() && g.pending.front().sendMs <= o.pending.front().sendMs);
+    Feed& from = takeGateway ? g : o;
+    const Feed& other = takeGateway ? o : g;
+    const Probe probe = from.pending.front();
+    const bool safe = all || other.ended || !other.pending.empty() ||
+                      (other.latestSecond != INT64_MIN &&
+                       probe.sendMs <= other.latestSecond * 1000 + kPauseMs) ||
+                      from.pending.size() > kMaxPending;
+    if (!safe) return;
+    from.pending.pop_front();
+    Take(probe);
   }
 }
 
-OtherState DiagnosisBuilder::OtherDuring(ProbeTarget other, const Span& span) const {
-  OtherState state = OtherState::NoData;
-  const int32_t threshold = options_.thresholdMs[Index(other)];
-  for (const Span& s : feeds_[Index(other)].recent) {
-    if (s.startMs >= span.endMs || s.endMs <= span.startMs) continue;
-    OtherState here = s.latencyMs < 0             ? OtherState::Lost
-                      : s.latencyMs > threshold ? OtherState::Slow
-                                                : OtherState::Calm;
-    state = std::max(state, here);
+void DiagnosisBuilder::Take(const Probe& probe) {
+  if (probe.target == ProbeTarget::Gateway) {
+    TakeGateway(probe);
+  } else {
+    TakeOuter(probe);
   }
-  return state;
+  CountMinute(probe);
 }
 
-void DiagnosisBuilder::Judge(ProbeTarget target, const FlowSample& sample) {
-  const int64_t startMs =
-      sample.second * 1000 - (sample.latencyMs < 0 ? kFailureSpanMs : sample.latencyMs);
-  const OtherState other = OtherDuring(Other(target), {startMs, (sample.second + 1) * 1000, 0});
-  feeds_[Index(target)].lastJudgedSecond = sample.second;
-  Record(target, sample, other);
-  CountMinute(target, sample);
+void DiagnosisBuilder::TakeGateway(const Probe& p) {
+  const bool lost = p.latencyMs < 0;
+  const bool high = !lost && p.latencyMs > options_.thresholdMs[Index(ProbeTarget::Gateway)];
+  LossFigures& l = result_.losses;
+  ++l.gatewayProbes;
+  l.gatewayLost += lost;
+  l.gatewayAnswered += !lost;
+  result_.highs.gatewayHigh += high;
+  gatewayNow_ = lost ? GatewayState::Lost : high ? GatewayState::Slow : GatewayState::Calm;
+  gatewayNowMs_ = p.sendMs;
+  if (!outage_.open) {
+    ++l.brief.gatewayProbes;
+    l.brief.gatewayLost += lost;
+    return;
+  }
+  ++outage_.gatewayProbes;
+  outage_.gatewayLost += lost;
+  if (p.sendMs >= outage_.stretch.startMs + kSendUncertaintyMs) {
+    outage_.candidates.emplace_back(p.sendMs, !lost);
+  }
 }
 
-// The recorder's rules (a high reply is calm for a time-out episode; a failure ends a
-// high-ping episode at once), with durations from the stamps.
-void DiagnosisBuilder::Record(ProbeTarget target, const FlowSample& s, OtherState other) {
-  const size_t t = Index(target);
-  const bool lost = s.latencyMs < 0;
-  const bool high = !lost && s.latencyMs > options_.thresholdMs[t];
-  if (lost) ++result_.lossesBy[t][size_t(other)];
-  if (high) ++result_.highBy[t][size_t(other)];
-  const int32_t ignore = std::clamp(options_.ignoreCount[t], 0, 3);
-  Feed& feed = feeds_[t];
-
-  EpisodeWork& ping = feed.work[Index(EpisodeKind::HighPing)];
-  if (lost && ping.open) {
-    Close(target, EpisodeKind::HighPing,
-          (s.second - ping.episode.startSecond) * 1000 + ping.startValueMs, false);
-  } else if (!lost) {
-    if (!ping.open && high) {
-      Open(target, EpisodeKind::HighPing, s, s.latencyMs);
-    } else if (ping.open && high) {
-      ping.calmCount = 0;
-    } else if (ping.open && ++ping.calmCount > ignore) {
-      Close(target, EpisodeKind::HighPing,
-            (s.second - ping.episode.startSecond) * 1000 - s.latencyMs + ping.startValueMs, false);
-    }
-    if (high) {
-      ++ping.byOther[size_t(other)];
-      ++ping.episode.badProbes;
-      ping.episode.endSecond = s.second;
-    }
-  }
-
-  EpisodeWork& timeout = feed.work[Index(EpisodeKind::Timeout)];
-  if (!timeout.open && lost) {
-    Open(target, EpisodeKind::Timeout, s, kFailureSpanMs);
-  } else if (timeout.open && lost) {
-    timeout.calmCount = 0;
-  } else if (timeout.open && ++timeout.calmCount > ignore) {
-    Close(target, EpisodeKind::Timeout,
-          (s.second - timeout.episode.startSecond) * 1000 - s.latencyMs + timeout.startValueMs,
-          false);
-  }
+void DiagnosisBuilder::TakeOuter(const Probe& p) {
+  const bool lost = p.latencyMs < 0;
+  const bool high = !lost && p.latencyMs > options_.thresholdMs[Index(ProbeTarget::Outer)];
+  LossFigures& l = result_.losses;
+  ++l.outerProbes;
+  l.outerLost += lost;
   if (lost) {
-    ++timeout.byOther[size_t(other)];
-    ++timeout.episode.badProbes;
-    timeout.episode.endSecond = s.second;
+    if (!outage_.open) {
+      outage_ = OpenOutage{};
+      outage_.open = true;
+      outage_.stretch.kind = StretchKind::Outage;
+      outage_.stretch.startMs = p.sendMs;
+      outage_.gatewayAnsweredBefore = l.gatewayAnswered > 0;
+    }
+    ++outage_.stretch.badProbes;
+    outage_.lastLostSendMs = p.sendMs;
+    AdmitCandidates();
+  } else {
+    if (outage_.open) CloseOutage(p.sendMs, false);
+    ++l.brief.outerProbes;
+  }
+  RecordHigh(p, high);
+}
+
+// Gateway probes sent at least a second before the latest lost probe are inside the outage.
+void DiagnosisBuilder::AdmitCandidates() {
+  const int64_t insideTo = outage_.lastLostSendMs - kSendUncertaintyMs;
+  while (!outage_.candidates.empty() && outage_.candidates.front().first <= insideTo) {
+    ++outage_.insideProbes;
+    outage_.insideAnswered += outage_.candidates.front().second;
+    outage_.candidates.pop_front();
   }
 }
 
-void DiagnosisBuilder::Open(ProbeTarget target, EpisodeKind kind, const FlowSample& s,
-                            int32_t startValue) {
-  EpisodeWork& work = feeds_[Index(target)].work[Index(kind)];
-  work = EpisodeWork{};
-  work.open = true;
-  work.startValueMs = startValue;
-  work.episode.target = target;
-  work.episode.kind = kind;
-  work.episode.startSecond = s.second;
-  work.episode.endSecond = s.second;
+OutageEvidence DiagnosisBuilder::EvidenceOf(const OpenOutage& outage) const {
+  const LossFigures& l = result_.losses;
+  OutageEvidence e;
+  e.lostProbes = outage.stretch.badProbes;
+  e.gatewayProbes = outage.insideProbes;
+  e.gatewayAnswered = outage.insideAnswered;
+  e.gatewayAnsweredBefore = outage.gatewayAnsweredBefore;
+  e.outerProbesBefore = l.brief.outerProbes;
+  e.outerLostBefore = l.brief.outerLost;
+  e.baselineProbes = l.brief.gatewayProbes;
+  e.baselineLost = l.brief.gatewayLost;
+  return e;
 }
 
-void DiagnosisBuilder::Close(ProbeTarget target, EpisodeKind kind, int64_t durationMs,
-                             bool atEnd) {
-  EpisodeWork& work = feeds_[Index(target)].work[Index(kind)];
-  DiagnosedEpisode episode = work.episode;
-  episode.durationMs = std::max<int64_t>(durationMs, 0);
-  episode.openAtEnd = atEnd;
-  episode.verdict = EpisodeVerdict(target, work.byOther);
-  work = EpisodeWork{};
-  ++result_.episodesBy[Index(target)][size_t(episode.verdict)];
-  if (kind == EpisodeKind::Timeout &&
-      (target == ProbeTarget::Outer || episode.verdict == Verdict::GatewayOnly)) {
-    int64_t& longest = result_.longestOutageMs[size_t(episode.verdict)];
-    longest = std::max(longest, episode.durationMs);
+void DiagnosisBuilder::CloseOutage(int64_t endMs, bool atEnd) {
+  Stretch s = outage_.stretch;
+  s.endMs = std::max(endMs, s.startMs);
+  s.openAtEnd = atEnd;
+  s.evidence = EvidenceOf(outage_);
+  LossFigures& l = result_.losses;
+  const std::optional<Verdict> verdict =
+      LongAndRare(s.evidence) ? OutageVerdict(s.evidence, GatewayReferenceOf(l)) : std::nullopt;
+  s.evidence.judgedAlone = verdict.has_value();
+  if (verdict) {
+    s.verdict = *verdict;
+    l.lostBy[size_t(s.verdict)] += s.badProbes;
+    ++result_.stretchesBy[size_t(StretchKind::Outage)][size_t(s.verdict)];
+    int64_t& longest = result_.longestOutageMs[size_t(s.verdict)];
+    longest = std::max(longest, s.DurationMs());
+  } else {
+    // Too short or too common to stand alone: its losses, and the gateway's meanwhile, go to
+    // the rates; its verdict is theirs, known at the end.
+    l.brief.outerProbes += s.badProbes;
+    l.brief.outerLost += s.badProbes;
+    l.brief.gatewayProbes += outage_.gatewayProbes;
+    l.brief.gatewayLost += outage_.gatewayLost;
+    ++briefOutages_;
+    longestBriefOutageMs_ = std::max(longestBriefOutageMs_, s.DurationMs());
   }
-  // Keep the longest episodes only, so that a flapping line cannot grow the list unbounded.
-  if (kept_.size() < SessionDiagnosis::kKeptEpisodes) {
-    kept_.push_back(episode);
+  outage_ = OpenOutage{};
+  Keep(s);
+}
+
+// The high-ping spell follows the episode recorder's own rules (threshold, calm replies
+// ignored, a failure ends it at once), fed with the stamps instead of the uptime clock.
+void DiagnosisBuilder::RecordHigh(const Probe& p, bool high) {
+  TargetEpisodes& recorder = spell_.recorder;
+  const bool wasOpen = recorder.open[Index(EpisodeKind::HighPing)];
+  const EpisodeClock clock{[&] { return p.second * 10'000'000; }, [] { return std::string(); }};
+  const std::vector<ClosedEpisode> closed = RecordEpisodes(recorder, p.latencyMs, clock);
+  if (!closed.empty() && spell_.open) CloseSpell(p.sendMs, false);
+  const bool isOpen = recorder.open[Index(EpisodeKind::HighPing)];
+  // The spells are kept here; the recorder needs only the record of an open one.
+  if (!isOpen) recorder.lists[Index(EpisodeKind::HighPing)].clear();
+  if (isOpen && !wasOpen) {
+    spell_.open = true;
+    spell_.stretch = Stretch{};
+    spell_.stretch.kind = StretchKind::HighPing;
+    spell_.stretch.startMs = p.sendMs;
+    spell_.evidence = HighEvidence{};
+  }
+  if (!high) return;
+  const GatewayState gateway =
+      gatewayNowMs_ >= p.sendMs - kHighContextMs ? gatewayNow_ : GatewayState::NoData;
+  ++result_.highs.all.outerHighBy[size_t(gateway)];
+  if (spell_.open) {
+    ++spell_.evidence.outerHighBy[size_t(gateway)];
+    ++spell_.stretch.badProbes;
+  }
+}
+
+void DiagnosisBuilder::CloseSpell(int64_t endMs, bool atEnd) {
+  Stretch s = spell_.stretch;
+  s.endMs = std::max(endMs, s.startMs);
+  s.openAtEnd = atEnd;
+  s.verdict = HighVerdict(spell_.evidence);
+  ++result_.stretchesBy[size_t(StretchKind::HighPing)][size_t(s.verdict)];
+  spell_.open = false;
+  Keep(s);
+}
+
+// Keeps the longest stretches only, so that a flapping line cannot grow the list unbounded.
+void DiagnosisBuilder::Keep(const Stretch& stretch) {
+  if (kept_.size() < SessionDiagnosis::kKeptStretches) {
+    kept_.push_back(stretch);
     std::push_heap(kept_.begin(), kept_.end(), LongerFirst);
     return;
   }
-  ++result_.episodesLeftOut;
-  if (episode.durationMs > kept_.front().durationMs) {
+  ++result_.stretchesLeftOut;
+  if (stretch.DurationMs() > kept_.front().DurationMs()) {
     std::pop_heap(kept_.begin(), kept_.end(), LongerFirst);
-    kept_.back() = episode;
+    kept_.back() = stretch;
     std::push_heap(kept_.begin(), kept_.end(), LongerFirst);
   }
 }
 
-void DiagnosisBuilder::CountMinute(ProbeTarget target, const FlowSample& s) {
-  const bool lost = s.latencyMs < 0;
-  const bool high = !lost && s.latencyMs > options_.thresholdMs[Index(target)];
+// Probes come in send order, so one minute is counted at a time.
+void DiagnosisBuilder::CountMinute(const Probe& p) {
+  const int64_t minute = FloorDiv(FloorDiv(p.sendMs, 1000), 60) * 60;
+  FlushMinutes(minute);
+  const bool lost = p.latencyMs < 0;
+  const bool high = !lost && p.latencyMs > options_.thresholdMs[Index(p.target)];
   if (!lost && !high) return;
-  int64_t minute = s.second - s.second % 60;
-  if (s.second % 60 < 0) minute -= 60;
-  TroubleMinute& m = minutes_[minute];
-  m.minuteSecond = minute;
-  if (target == ProbeTarget::Outer) {
-    m.outerLosses += lost;
-    m.outerHigh += high;
+  if (!minuteOpen_) {
+    minute_ = TroubleMinute{};
+    minute_.minuteSecond = minute;
+    minuteOpen_ = true;
+  }
+  if (p.target == ProbeTarget::Outer) {
+    minute_.outerLosses += lost;
+    minute_.outerHigh += high;
   } else {
-    m.gatewayLosses += lost;
-    m.gatewayHigh += high;
+    minute_.gatewayLosses += lost;
+    minute_.gatewayHigh += high;
   }
 }
 
-// A minute is final once both feeds have been judged past it.
-void DiagnosisBuilder::FlushMinutes(bool all) {
-  int64_t judgedTo = INT64_MAX;
-  for (const Feed& feed : feeds_) {
-    if (!(feed.ended && feed.pending.empty())) judgedTo = std::min(judgedTo, feed.lastJudgedSecond);
-  }
+void DiagnosisBuilder::FlushMinutes(int64_t beforeSecond) {
+  if (!minuteOpen_ || minute_.minuteSecond >= beforeSecond) return;
+  minuteOpen_ = false;
+  if (minute_.outerLosses + minute_.outerHigh == 0) return;
   std::vector<TroubleMinute>& worst = result_.worstMinutes;
-  while (!minutes_.empty() && (all || minutes_.begin()->first + 60 <= judgedTo)) {
-    const TroubleMinute m = minutes_.begin()->second;
-    minutes_.erase(minutes_.begin());
-    if (m.outerLosses + m.outerHigh == 0) continue;
-    worst.push_back(m);
-    std::sort(worst.begin(), worst.end(), WorseMinute);
-    if (worst.size() > SessionDiagnosis::kWorstMinutes) worst.pop_back();
+  worst.push_back(minute_);
+  std::sort(worst.begin(), worst.end(), WorseMinute);
+  if (worst.size() > SessionDiagnosis::kWorstMinutes) worst.pop_back();
+}
+
+int64_t DiagnosisBuilder::LatestMs() const {
+  int64_t latest = INT64_MIN;
+  for (const Feed& feed : feeds_) {
+    if (feed.latestSecond != INT64_MIN) latest = std::max(latest, feed.latestSecond * 1000);
   }
+  return latest;
+}
+
+Verdict DiagnosisBuilder::OpenOutageVerdict() const {
+  const LossFigures& l = result_.losses;
+  const GatewayReference reference = GatewayReferenceOf(l);
+  if (!outage_.open) return Verdict::Unknown;
+  const OutageEvidence e = EvidenceOf(outage_);
+  if (LongAndRare(e)) {
+    if (const std::optional<Verdict> verdict = OutageVerdict(e, reference)) return *verdict;
+  }
+  LossFigures withIt = l;
+  withIt.brief.outerProbes += e.lostProbes;
+  withIt.brief.outerLost += e.lostProbes;
+  withIt.brief.gatewayProbes += outage_.gatewayProbes;
+  withIt.brief.gatewayLost += outage_.gatewayLost;
+  return BriefLossVerdict(withIt.brief, reference);
+}
+
+LineNow DiagnosisBuilder::Now() const {
+  LineNow now;
+  const LossFigures& l = result_.losses;
+  now.gateway = GatewayReferenceOf(l);
+  const Feed& outer = feeds_[Index(ProbeTarget::Outer)];
+  now.anyTrouble = l.outerLost + HighCount(result_.highs.all) > 0 || outer.latestLost;
+  now.outerDown = outer.latestLost;
+  if (now.outerDown) {
+    now.outageStartMs = outer.runStartMs;
+    now.outageMs = std::max<int64_t>(LatestMs() - outer.runStartMs, 0);
+    // The outage as far as it has been taken; not yet taken, nothing is known of it.
+    now.verdict = outage_.open && outage_.stretch.startMs == outer.runStartMs
+                      ? OpenOutageVerdict()
+                      : Verdict::Unknown;
+    return now;
+  }
+  now.verdict = now.anyTrouble ? Headline(l, result_.highs, now.gateway) : Verdict::Unknown;
+  return now;
 }
 
 SessionDiagnosis DiagnosisBuilder::Finish() {
-  End(ProbeTarget::Gateway);
-  End(ProbeTarget::Outer);
-  // Episodes still open when the samples ended run to their last bad probe.
-  for (ProbeTarget target : kProbeTargets) {
-    for (EpisodeKind kind : kEpisodeKinds) {
-      EpisodeWork& work = feeds_[Index(target)].work[Index(kind)];
-      if (!work.open) continue;
-      Close(target, kind,
-            (work.episode.endSecond - work.episode.startSecond) * 1000 + work.startValueMs, true);
-    }
+  feeds_[0].ended = feeds_[1].ended = true;
+  TakeReady(true);
+  const int64_t latest = LatestMs();
+  if (outage_.open) CloseOutage(latest, true);
+  if (spell_.open) CloseSpell(latest, true);
+  FlushMinutes(INT64_MAX);
+
+  LossFigures& l = result_.losses;
+  result_.gateway = GatewayReferenceOf(l);
+  l.briefVerdict = BriefLossVerdict(l.brief, result_.gateway);
+  PutBriefLosses(l);
+  result_.stretchesBy[size_t(StretchKind::Outage)][size_t(l.briefVerdict)] += briefOutages_;
+  int64_t& longest = result_.longestOutageMs[size_t(l.briefVerdict)];
+  longest = std::max(longest, longestBriefOutageMs_);
+  for (Stretch& s : kept_) {
+    if (s.kind == StretchKind::Outage && !s.evidence.judgedAlone) s.verdict = l.briefVerdict;
   }
-  FlushMinutes(true);
-  result_.episodes = std::move(kept_);
+  result_.anyTrouble = l.outerLost + HighCount(result_.highs.all) > 0;
+  result_.headline = l.outerLost > 0 ? LossHeadline(l) : HighVerdict(result_.highs.all);
+
+  result_.stretches = std::move(kept_);
   kept_.clear();
-  std::sort(result_.episodes.begin(), result_.episodes.end(),
-            [](const DiagnosedEpisode& a, const DiagnosedEpisode& b) {
-              if (a.startSecond != b.startSecond) return a.startSecond < b.startSecond;
-              return a.target < b.target;
+  std::sort(result_.stretches.begin(), result_.stretches.end(),
+            [](const Stretch& a, const Stretch& b) {
+              if (a.startMs != b.startMs) return a.startMs < b.startMs;
+              return a.kind < b.kind;
             });
-  const size_t outer = Index(ProbeTarget::Outer);
-  const uint64_t losses = result_.OuterLosses();
-  uint64_t highs = 0;
-  for (uint64_t n : result_.highBy[outer]) highs += n;
-  result_.anyTrouble = losses + highs > 0;
-  result_.headline = losses > 0 ? ShareVerdict(result_.lossesBy[outer])
-                                : ShareVerdict(result_.highBy[outer]);
   return std::move(result_);
 }
 

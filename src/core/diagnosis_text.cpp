@@ -1,16 +1,68 @@
 #include "core/diagnosis_text.h"
 
-#include <array>
-
 namespace qv {
 namespace {
 
 std::string Count(uint64_t n) { return std::to_string(n); }
 
-uint64_t Sum(const std::array<uint64_t, kOtherStateCount>& by) {
-  uint64_t sum = 0;
-  for (uint64_t n : by) sum += n;
-  return sum;
+// What the gateway did while the outer host was down, and where that puts the fault.
+std::string_view OutageReading(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Local: return "网关也不通：问题在网关之前";
+    case Verdict::BeyondGateway: return "网关正常：问题在网关之外";
+    case Verdict::Mixed: return "网关时通时断：网关之前和网关之外都有问题";
+    case Verdict::GatewayOnly:
+    case Verdict::Unknown: break;
+  }
+  return "无法判断问题在哪一侧";
+}
+
+std::string LossHeadlineText(const SessionDiagnosis& d) {
+  const LossFigures& l = d.losses;
+  std::string text = "外网丢包 " + Count(l.outerLost) + " 次，";
+  switch (d.headline) {
+    case Verdict::BeyondGateway: text += "网关正常"; break;
+    case Verdict::Local: text += "网关同样丢包"; break;
+    case Verdict::Mixed: {
+      const uint64_t mixed = l.lostBy[size_t(Verdict::Mixed)];
+      text += "其中约 " + Count(l.lostBy[size_t(Verdict::Local)] + mixed / 2) +
+              " 次网关同样丢包，约 " +
+              Count(l.lostBy[size_t(Verdict::BeyondGateway)] + (mixed - mixed / 2)) +
+              " 次网关正常";
+      break;
+    }
+    default:
+      if (d.gateway == GatewayReference::NeverAnswered && l.gatewayProbes > 0) {
+        return text + "网关从未回应，请检查网关地址：无法判断问题在哪一侧";
+      }
+      if (l.gatewayProbes == 0) return text + std::string(VerdictText(Verdict::Unknown));
+      return text + "次数太少，还不能判断问题在哪一侧";
+  }
+  return text + "：" + std::string(VerdictText(d.headline));
+}
+
+std::string HighHeadlineText(const SessionDiagnosis& d) {
+  const auto& by = d.highs.all.outerHighBy;
+  uint64_t total = 0;
+  for (uint64_t n : by) total += n;
+  const uint64_t bad = by[size_t(GatewayState::Lost)] + by[size_t(GatewayState::Slow)];
+  const uint64_t calm = by[size_t(GatewayState::Calm)];
+  std::string text = "外网高ping " + Count(total) + " 次，其中 ";
+  switch (d.headline) {
+    case Verdict::BeyondGateway: text += Count(calm) + " 次网关正常"; break;
+    case Verdict::Local: text += Count(bad) + " 次网关同时丢包或变慢"; break;
+    case Verdict::Mixed:
+      text += Count(bad) + " 次网关同时丢包或变慢，" + Count(calm) + " 次网关正常";
+      break;
+    default: text += Count(by[size_t(GatewayState::NoData)]) + " 次没有网关的记录"; break;
+  }
+  return text + "：" + std::string(VerdictText(d.headline));
+}
+
+std::string WithGatewayNote(std::string text, GatewayReference reference) {
+  const std::string_view note = GatewayNote(reference);
+  if (!note.empty()) text += "（" + std::string(note) + "）";
+  return text;
 }
 
 }  // namespace
@@ -37,32 +89,43 @@ std::string_view VerdictLabel(Verdict verdict) {
   return "无法判断";
 }
 
+std::string_view GatewayNote(GatewayReference reference) {
+  switch (reference) {
+    case GatewayReference::LimitsPing: return "网关限制了 ping 回应，只按它自己的常态判断";
+    case GatewayReference::NeverAnswered: return "网关从未回应，请检查网关地址";
+    case GatewayReference::Usable: break;
+  }
+  return {};
+}
+
 std::string HeadlineText(const SessionDiagnosis& d) {
-  const size_t outer = Index(ProbeTarget::Outer);
-  const uint64_t losses = Sum(d.lossesBy[outer]);
-  const bool byLosses = losses > 0;
-  const auto& by = byLosses ? d.lossesBy[outer] : d.highBy[outer];
-  const uint64_t total = Sum(by);
-  if (total == 0) {
+  if (!d.anyTrouble) {
     std::string text = "外网没有丢包，也没有高ping";
-    const uint64_t gatewayLosses = Sum(d.lossesBy[Index(ProbeTarget::Gateway)]);
-    if (gatewayLosses > 0) {
-      text += "；网关丢包 " + Count(gatewayLosses) + " 次，外网未受影响";
+    if (d.losses.gatewayLost > 0) {
+      text += "；网关丢包 " + Count(d.losses.gatewayLost) + " 次，外网未受影响";
     }
-    return text;
+    return WithGatewayNote(text, d.gateway);
   }
-  const uint64_t bad = by[size_t(OtherState::Lost)] + by[size_t(OtherState::Slow)];
-  const uint64_t calm = by[size_t(OtherState::Calm)];
-  std::string text = std::string(byLosses ? "外网丢包 " : "外网高ping ") + Count(total) + " 次，其中 ";
-  switch (d.headline) {
-    case Verdict::BeyondGateway: text += Count(calm) + " 次网关正常"; break;
-    case Verdict::Local: text += Count(bad) + " 次网关同时丢包或变慢"; break;
-    case Verdict::Mixed:
-      text += Count(bad) + " 次网关同时丢包或变慢，" + Count(calm) + " 次网关正常";
-      break;
-    default: text += Count(by[size_t(OtherState::NoData)]) + " 次没有网关的记录"; break;
+  if (d.losses.outerLost > 0) {
+    // An unknown verdict already says why.
+    if (d.headline == Verdict::Unknown) return LossHeadlineText(d);
+    return WithGatewayNote(LossHeadlineText(d), d.gateway);
   }
-  return text + "：" + std::string(VerdictText(d.headline));
+  return WithGatewayNote(HighHeadlineText(d), d.gateway);
+}
+
+std::string OutageText(int64_t durationMs, Verdict verdict, bool ended) {
+  return "外网中断 " + DurationText(durationMs) + (ended ? "后恢复，" : "，") +
+         std::string(OutageReading(verdict));
+}
+
+std::string LineNowText(const LineNow& now) {
+  if (now.outerDown) {
+    return WithGatewayNote(OutageText(now.outageMs, now.verdict, false), now.gateway);
+  }
+  if (!now.anyTrouble) return WithGatewayNote("外网正常", now.gateway);
+  return WithGatewayNote("外网恢复正常；此前：" + std::string(VerdictText(now.verdict)),
+                         now.gateway);
 }
 
 std::string DurationText(int64_t durationMs) {

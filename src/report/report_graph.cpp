@@ -33,8 +33,8 @@ struct Axis {
   int64_t origin = 0;
   int64_t end = 1;  // one past the last second
 
-  double X(int64_t second) const {
-    const double share = double(second - origin) / double(std::max<int64_t>(end - origin, 1));
+  double X(double second) const {
+    const double share = (second - double(origin)) / double(std::max<int64_t>(end - origin, 1));
     return kLeft + std::clamp(share, 0.0, 1.0) * kPlotWidth;
   }
 };
@@ -103,19 +103,18 @@ void Grid(std::string& svg, const Axis& axis) {
 }
 
 void Bands(std::string& svg, const SessionData& data, const Axis& axis) {
-  const std::vector<DiagnosedEpisode>& episodes = data.diagnosis.episodes;
-  for (size_t i = 0; i < episodes.size(); ++i) {
-    const DiagnosedEpisode& e = episodes[i];
-    const double x0 = axis.X(e.startSecond);
-    const double width = std::max(axis.X(e.endSecond + 1) - x0, 2.0);
+  const std::vector<Stretch>& stretches = data.diagnosis.stretches;
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& s = stretches[i];
+    const double x0 = axis.X(double(s.startMs) / 1000.0);
+    const double width = std::max(axis.X(double(s.endMs) / 1000.0) - x0, 2.0);
     svg += "<rect class=\"" + std::string(kEpisodeBandClass) + " v" +
-           std::to_string(int(e.verdict)) + "\" data-ep=\"" + std::to_string(i + 1) + "\" x=\"" +
-           Num(x0) + "\" y=\"" + Num(PanelTop(e.target)) + "\" width=\"" + Num(width) +
-           "\" height=\"" + Num(kPanelHeight) + "\"><title>" + std::to_string(i + 1) + ". " +
-           std::string(e.target == ProbeTarget::Gateway ? "IP " : "外网 ") +
-           (e.kind == EpisodeKind::Timeout ? "超时 " : "高ping ") + StampText(e.startSecond) +
-           " 约" + DurationText(e.durationMs) + "，" + std::string(VerdictLabel(e.verdict)) +
-           "</title></rect>";
+           std::to_string(int(s.verdict)) + "\" data-ep=\"" + std::to_string(i + 1) + "\" x=\"" +
+           Num(x0) + "\" y=\"" + Num(PanelTop(ProbeTarget::Outer)) + "\" width=\"" + Num(width) +
+           "\" height=\"" + Num(kPanelHeight) + "\"><title>" + std::to_string(i + 1) + ". 外网 " +
+           (s.kind == StretchKind::Outage ? "中断 " : "高ping ") + StampText(s.StartSecond()) +
+           " 约" + DurationText(s.DurationMs()) + (s.openAtEnd ? "（到结束）" : "") + "，" +
+           std::string(VerdictLabel(s.verdict)) + "</title></rect>";
   }
 }
 

@@ -59,31 +59,44 @@ std::string VerdictBlock(const SessionData& data) {
 
 std::string Facts(const SessionData& data) {
   const SessionDiagnosis& d = data.diagnosis;
-  const auto& by = d.lossesBy[Index(ProbeTarget::Outer)];
-  const uint64_t losses = d.OuterLosses();
+  const LossFigures& l = d.losses;
   std::string html = "<ul class=\"facts\">";
-  html += "<li>外网丢包 " + N(losses) + " 次：网关同时丢包 " + N(by[size_t(OtherState::Lost)]) +
-          " 次，网关变慢 " + N(by[size_t(OtherState::Slow)]) + " 次，网关正常 " +
-          N(by[size_t(OtherState::Calm)]) + " 次，没有网关记录 " +
-          N(by[size_t(OtherState::NoData)]) + " 次；与网关丢包同时发生的占 " +
-          Percent(by[size_t(OtherState::Lost)], losses) + "</li>";
+  html += "<li>外网探测 " + N(l.outerProbes) + " 次，丢包 " + N(l.outerLost) + " 次（" +
+          Percent(l.outerLost, l.outerProbes) + "）；网关探测 " + N(l.gatewayProbes) +
+          " 次，丢包 " + N(l.gatewayLost) + " 次（" + Percent(l.gatewayLost, l.gatewayProbes) +
+          "）</li>";
+  if (l.outerLost > 0) {
+    html += "<li>外网的丢包：";
+    bool any = false;
+    for (size_t v = 0; v < kVerdictCount; ++v) {
+      if (l.lostBy[v] == 0) continue;
+      html += std::string(any ? "，" : "") + std::string(VerdictLabel(Verdict(v))) + " " +
+              N(l.lostBy[v]) + " 次";
+      any = true;
+    }
+    html += "</li>";
+  }
   html += "<li>最长的中断：";
-  const std::array<Verdict, 4> kinds = {Verdict::Local, Verdict::BeyondGateway, Verdict::Mixed,
-                                        Verdict::GatewayOnly};
   bool any = false;
-  for (Verdict v : kinds) {
-    const int64_t ms = d.longestOutageMs[size_t(v)];
+  for (size_t v = 0; v < kVerdictCount; ++v) {
+    const int64_t ms = d.longestOutageMs[v];
     if (ms <= 0) continue;
-    html += std::string(any ? "；" : "") + std::string(VerdictLabel(v)) + " " + DurationText(ms);
+    html += std::string(any ? "；" : "") + std::string(VerdictLabel(Verdict(v))) + " " +
+            DurationText(ms);
     any = true;
   }
   html += std::string(any ? "" : "没有") + "</li>";
-  html += "<li>波动段共 " + N(d.EpisodeCount()) + " 段";
-  for (size_t v = 0; v < kVerdictCount; ++v) {
-    const uint64_t n = d.episodesBy[0][v] + d.episodesBy[1][v];
-    if (n > 0) html += "，" + std::string(VerdictLabel(Verdict(v))) + " " + N(n) + " 段";
+  const std::array<std::pair<StretchKind, std::string_view>, 2> kinds = {
+      {{StretchKind::Outage, "外网中断共 "}, {StretchKind::HighPing, "外网高ping时段共 "}}};
+  for (const auto& [kind, title] : kinds) {
+    html += "<li>" + std::string(title) + N(d.Count(kind)) + " 段";
+    for (size_t v = 0; v < kVerdictCount; ++v) {
+      const uint64_t n = d.stretchesBy[size_t(kind)][v];
+      if (n > 0) html += "，" + std::string(VerdictLabel(Verdict(v))) + " " + N(n) + " 段";
+    }
+    html += "</li>";
   }
-  html += "</li></ul>";
+  html += "</ul>";
   return html;
 }
 
@@ -132,28 +145,28 @@ std::string FiguresTable(const SessionData& data) {
   return html + "</table></div>";
 }
 
-std::string EpisodesTable(const SessionData& data) {
+std::string StretchesTable(const SessionData& data) {
   const SessionDiagnosis& d = data.diagnosis;
-  std::string html = "<h2>波动段</h2>";
-  if (d.episodes.empty()) return html + "<p>没有波动段。</p>";
-  html += "<p class=\"note\">超时段：连续的丢包；高ping段：IP 超过 " +
-          N(uint64_t(data.options.thresholdMs[0])) + "ms、外网超过 " +
-          N(uint64_t(data.options.thresholdMs[1])) + "ms 的连续响应。判断看同一时间另一目标的探测。</p>";
-  if (d.episodesLeftOut > 0) {
-    html += "<p class=\"note\">共 " + N(d.EpisodeCount()) + " 段，这里列出最长的 " +
-            N(d.episodes.size()) + " 段。</p>";
+  std::string html = "<h2>外网中断与高ping时段</h2>";
+  if (d.stretches.empty()) return html + "<p>没有中断，也没有高ping时段。</p>";
+  html += "<p class=\"note\">中断：外网连续丢包，从第一个丢失的探测发出起，到第一个恢复的探测发出止；"
+          "高ping时段：外网超过 " + N(uint64_t(data.options.thresholdMs[1])) +
+          "ms 的连续响应（按记录的规则）。判断看同一时间网关的探测。</p>";
+  if (d.stretchesLeftOut > 0) {
+    html += "<p class=\"note\">共 " + N(d.Count(StretchKind::Outage) + d.Count(StretchKind::HighPing)) +
+            " 段，这里列出最长的 " + N(d.stretches.size()) + " 段。</p>";
   }
-  html += "<div class=\"scroll\"><table id=\"episodes\"><tr><th>#</th><th class=\"l\">目标</th>"
+  html += "<div class=\"scroll\"><table id=\"stretches\"><tr><th>#</th><th class=\"l\">目标</th>"
           "<th class=\"l\">类型</th><th class=\"l\">开始</th><th>时长</th><th>探测</th>"
           "<th class=\"l\">判断</th></tr>";
-  for (size_t i = 0; i < d.episodes.size(); ++i) {
-    const DiagnosedEpisode& e = d.episodes[i];
-    html += "<tr class=\"v" + std::to_string(int(e.verdict)) + "\"><td>" + N(i + 1) +
-            "</td><td class=\"l\">" + TargetName(e.target) + "</td><td class=\"l\">" +
-            (e.kind == EpisodeKind::Timeout ? "超时" : "高ping") + "</td><td class=\"l\">" +
-            StampText(e.startSecond) + "</td><td>约 " + DurationText(e.durationMs) +
-            (e.openAtEnd ? "（到结束）" : "") + "</td><td>" + N(uint64_t(e.badProbes)) +
-            "</td><td class=\"l vd\">" + std::string(VerdictLabel(e.verdict)) + "</td></tr>";
+  for (size_t i = 0; i < d.stretches.size(); ++i) {
+    const Stretch& s = d.stretches[i];
+    html += "<tr class=\"v" + std::to_string(int(s.verdict)) + "\"><td>" + N(i + 1) +
+            "</td><td class=\"l\">" + TargetName(ProbeTarget::Outer) + "</td><td class=\"l\">" +
+            (s.kind == StretchKind::Outage ? "中断" : "高ping") + "</td><td class=\"l\">" +
+            StampText(s.StartSecond()) + "</td><td>约 " + DurationText(s.DurationMs()) +
+            (s.openAtEnd ? "（到结束）" : "") + "</td><td>" + N(s.badProbes) +
+            "</td><td class=\"l vd\">" + std::string(VerdictLabel(s.verdict)) + "</td></tr>";
   }
   return html + "</table></div>";
 }
@@ -211,7 +224,7 @@ std::string ReportHtml(const SessionData& data, const ReportContext& context) {
   html += Facts(data);
   html += Graph(data);
   html += FiguresTable(data);
-  html += EpisodesTable(data);
+  html += StretchesTable(data);
   html += WorstMinutes(data);
   html += Problems(data);
   html += "<p class=\"note\">由 quorvane 生成";

@@ -22,10 +22,11 @@ check() {  # check NAME DAYS
   size=$(stat -c %s "$report")
   echo "$1: $size bytes"
   [ "$size" -le $((2 * 1024 * 1024)) ] || { echo "$1: report over 2 MB" >&2; exit 1; }
-  # Every planned stretch of trouble shows up as at least one episode.
-  planned=$(wc -l <"$work/$1.plan")
+  # Every planned stretch of the outer host's trouble shows up as at least one row (trouble
+  # of the gateway alone is no outer outage).
+  planned=$(grep -vc '^gateway ' "$work/$1.plan")
   rows=$(grep -o '<tr class="v[0-9]' "$report" | wc -l)
-  [ "$rows" -ge "$planned" ] || { echo "$1: $rows episodes for $planned planned" >&2; exit 1; }
+  [ "$rows" -ge "$planned" ] || { echo "$1: $rows outages and spells for $planned planned" >&2; exit 1; }
   rm -f "$work/$1.html.png"
   "$here/chromium_check.sh" "$report" "$work/$1.png"
 }

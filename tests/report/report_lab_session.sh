@@ -78,13 +78,13 @@ report=$(sed -n 's/^report: //p' "$dir/out")
 cp "$report" "$work/lab.html"
 cp -r "$dir/log" "$work/" 2>/dev/null || true
 
-# The outer host's time-out episodes in time order, each with its verdict class.
+# The outer host's outages in time order, each with its verdict class.
 local_class=v0 beyond_class=v1
-rows=$(grep -o "<tr class=\"v[0-9]\"><td>[0-9]*</td><td class=\"l\">外网</td><td class=\"l\">超时</td>" \
+rows=$(grep -o "<tr class=\"v[0-9]\"><td>[0-9]*</td><td class=\"l\">外网</td><td class=\"l\">中断</td>" \
   "$report" | sed 's/<tr class="\(v[0-9]\)".*/\1/' | tr '\n' ' ')
-echo "outer time-out episodes: $rows"
+echo "outer outages: $rows"
 [ "$rows" = "$local_class $beyond_class " ] ||
-  { echo "expected one local, then one beyond-the-gateway outer episode" >&2; exit 1; }
+  { echo "expected one local, then one beyond-the-gateway outer outage" >&2; exit 1; }
 grep -q '"diagnosis"' "$dir/out" && { echo "plain output has no JSON" >&2; exit 1; }
 grep -q '== 诊断 ==' "$dir/out" || { echo "the final report lacks the diagnosis" >&2; exit 1; }
 "$here/chromium_check.sh" "$work/lab.html" "$work/lab.png"

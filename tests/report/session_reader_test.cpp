@@ -35,18 +35,18 @@ TEST(SessionReader, ReadsBothTargetsFiguresAndDiagnosis) {
   test::TempDir dir;
   const std::string session = dir.Join("20200913000000");
   auto outer = test::Steady(kStart, 30, 40);
-  outer[10].latencyMs = -1;
+  for (int s = 10; s < 16; ++s) outer[s].latencyMs = -1;
   ASSERT_TRUE(test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(kStart, 30, 2))));
   ASSERT_TRUE(test::WriteFlowFile(session, "外网", test::FlowText(outer)));
   const Read r = ReadDir(session);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.data.targets[0].probes, 30u);
   EXPECT_EQ(r.data.targets[1].probes, 30u);
-  EXPECT_EQ(r.data.targets[1].buckets[0], 29u);
-  EXPECT_EQ(r.data.targets[1].buckets[7], 1u);
+  EXPECT_EQ(r.data.targets[1].buckets[0], 24u);
+  EXPECT_EQ(r.data.targets[1].buckets[7], 6u);
   EXPECT_TRUE(r.data.targets[0].sawStop);
   EXPECT_EQ(r.data.problemCount[0] + r.data.problemCount[1], 0u);
-  EXPECT_EQ(r.data.diagnosis.lossesBy[1][size_t(OtherState::Calm)], 1u);
+  EXPECT_EQ(r.data.diagnosis.OuterLosses(), 6u);
   EXPECT_EQ(r.data.diagnosis.headline, Verdict::BeyondGateway);
 }
 
@@ -84,7 +84,9 @@ TEST(SessionReader, AMissingTargetLeavesTheOtherReadable) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_FALSE(r.data.targets[0].present);
   EXPECT_EQ(r.data.targets[1].probes, 2u);
-  EXPECT_EQ(r.data.diagnosis.lossesBy[1][size_t(OtherState::NoData)], 1u);
+  EXPECT_EQ(r.data.diagnosis.OuterLosses(), 1u);
+  EXPECT_EQ(r.data.diagnosis.gateway, GatewayReference::NeverAnswered);
+  EXPECT_EQ(r.data.diagnosis.headline, Verdict::Unknown);
 }
 
 TEST(SessionReader, RefusesADirectoryThatIsNotASessions) {

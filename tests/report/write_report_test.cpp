@@ -20,13 +20,13 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Gateway steady; the outer host loses three probes twice, the gateway with it the first time.
+// Gateway steady; the outer host loses six probes twice, the gateway with it the first time.
 std::string WriteSession(const test::TempDir& dir) {
   const std::string session = dir.Join("20200913000000");
-  auto gateway = test::Steady(kStart, 120, 2);
-  auto outer = test::Steady(kStart, 120, 40);
-  for (int s : {20, 21, 22}) gateway[s].latencyMs = outer[s].latencyMs = -1;
-  for (int s : {70, 71, 72}) outer[s].latencyMs = -1;
+  auto gateway = test::Steady(kStart, 600, 2);
+  auto outer = test::Steady(kStart, 600, 40);
+  for (int s = 200; s < 206; ++s) gateway[s].latencyMs = outer[s].latencyMs = -1;
+  for (int s = 400; s < 406; ++s) outer[s].latencyMs = -1;
   test::WriteFlowFile(session, "IP", test::FlowText(gateway));
   test::WriteFlowFile(session, "外网", test::FlowText(outer));
   return session;
@@ -52,10 +52,12 @@ TEST(WriteReport, APageThatNeedsNothingFromOutside) {
   for (const char* outside : {"http:", "https:", "src=", "href=", "@import", "url("}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
-  // Two outer episodes (local, beyond) and the gateway's: a band each, a table row each.
-  EXPECT_EQ(Count(html, "<rect class=\"ep "), 3u);
-  EXPECT_EQ(r.data.diagnosis.episodes.size(), 3u);
-  EXPECT_EQ(Count(html, "<tr class=\"v"), 3u);
+  // Two outer outages (local, beyond): a band each, a table row each.
+  EXPECT_EQ(Count(html, "<rect class=\"ep "), 2u);
+  ASSERT_EQ(r.data.diagnosis.stretches.size(), 2u);
+  EXPECT_EQ(r.data.diagnosis.stretches[0].verdict, Verdict::Local);
+  EXPECT_EQ(r.data.diagnosis.stretches[1].verdict, Verdict::BeyondGateway);
+  EXPECT_EQ(Count(html, "<tr class=\"v"), 2u);
 }
 
 TEST(WriteReport, NeverReplacesAFile) {

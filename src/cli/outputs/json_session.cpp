@@ -36,7 +36,8 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                    LiveDiagnosis* diagnosis, const DiagnosisOptions* report) {
   JsonView view(out);
   std::vector<ProbeListener*> listeners = outputs.Listeners();
-  if (diagnosis != nullptr) listeners.push_back(diagnosis);
+  std::optional<DiagnosisListener> diagnosisFeed;
+  if (diagnosis != nullptr) listeners.push_back(&diagnosisFeed.emplace(*diagnosis));
   ProbeFeed feed(view, listeners);
   Session session(feed, services);
   view.OnOutputLost([&session] { session.RequestStop(); });

@@ -8,50 +8,60 @@ namespace {
 
 constexpr std::array<std::string_view, kVerdictCount> kVerdictKeys = {
     "local", "beyond_gateway", "mixed", "gateway_only", "unknown"};
+constexpr std::array<std::string_view, 3> kGatewayKeys = {"usable", "limits_ping",
+                                                          "never_answered"};
+
+std::string ByVerdict(const std::array<uint64_t, kVerdictCount>& by) {
+  JsonObject object;
+  for (size_t v = 0; v < kVerdictCount; ++v) object.Int(kVerdictKeys[v], int64_t(by[v]));
+  return object.Close();
+}
 
 }  // namespace
 
-void LiveDiagnosis::OnProbe(const ProbeUpdate& update) {
-  const int64_t second = StampSeconds(update.timeText);
-  if (second < 0) return;
-  std::lock_guard guard(mutex_);
-  // A wall clock set back would put the probe before its predecessor; the flow file keeps
-  // it, the time axis cannot.
-  int64_t& latest = latestSecond_[Index(update.target)];
-  if (second < latest) return;
-  latest = second;
-  builder_.Add(update.target, {second, update.latencyMs});
-}
-
-SessionDiagnosis LiveDiagnosis::Finish() {
-  std::lock_guard guard(mutex_);
-  return builder_.Finish();
-}
-
-DiagnosisOptions SessionDiagnosisOptions(const std::array<int32_t, 2>& thresholdsMs) {
+DiagnosisOptions SessionDiagnosisOptions(const std::array<RecordingRules, 2>& rules) {
   DiagnosisOptions options;
-  options.thresholdMs = thresholdsMs;
+  for (ProbeTarget target : kProbeTargets) {
+    options.thresholdMs[Index(target)] = rules[Index(target)].thresholdMs;
+    options.ignoreCount[Index(target)] = rules[Index(target)].highPingIgnore;
+  }
   return options;
 }
 
+std::string StretchJson(const Stretch& s) {
+  JsonObject object;
+  return object.Text("kind", s.kind == StretchKind::Outage ? "outage" : "high_ping")
+      .Text("start", StampText(s.StartSecond()))
+      .Int("start_ms", s.startMs)
+      .Int("duration_ms", s.DurationMs())
+      .Raw("open_at_end", s.openAtEnd ? "true" : "false")
+      .Int(s.kind == StretchKind::Outage ? "lost_probes" : "high_probes", int64_t(s.badProbes))
+      .Text("verdict", kVerdictKeys[size_t(s.verdict)])
+      .Close();
+}
+
 std::string DiagnosisJson(const SessionDiagnosis& d) {
-  const auto& by = d.lossesBy[Index(ProbeTarget::Outer)];
-  JsonObject losses;
-  losses.Int("gateway_lost", int64_t(by[size_t(OtherState::Lost)]))
-      .Int("gateway_slow", int64_t(by[size_t(OtherState::Slow)]))
-      .Int("gateway_calm", int64_t(by[size_t(OtherState::Calm)]))
-      .Int("no_gateway_data", int64_t(by[size_t(OtherState::NoData)]));
-  JsonObject episodes, longest;
-  for (size_t v = 0; v < kVerdictCount; ++v) {
-    episodes.Int(kVerdictKeys[v], int64_t(d.episodesBy[0][v] + d.episodesBy[1][v]));
-    longest.Int(kVerdictKeys[v], d.longestOutageMs[v]);
+  JsonObject longest;
+  for (size_t v = 0; v < kVerdictCount; ++v) longest.Int(kVerdictKeys[v], d.longestOutageMs[v]);
+  std::string stretches = "[";
+  for (const Stretch& s : d.stretches) {
+    if (stretches.size() > 1) stretches += ',';
+    stretches += StretchJson(s);
   }
+  stretches += ']';
   JsonObject out;
   out.Text("verdict", d.anyTrouble ? kVerdictKeys[size_t(d.headline)] : "none")
+      .Text("gateway", kGatewayKeys[size_t(d.gateway)])
+      .Int("outer_probes", int64_t(d.losses.outerProbes))
       .Int("outer_losses", int64_t(d.OuterLosses()))
-      .Raw("outer_losses_by_gateway", losses.Close())
-      .Raw("episodes", episodes.Close())
-      .Raw("longest_outage_ms", longest.Close());
+      .Int("gateway_probes", int64_t(d.losses.gatewayProbes))
+      .Int("gateway_losses", int64_t(d.losses.gatewayLost))
+      .Raw("outer_losses_by_verdict", ByVerdict(d.losses.lostBy))
+      .Raw("outages", ByVerdict(d.stretchesBy[size_t(StretchKind::Outage)]))
+      .Raw("high_ping_spells", ByVerdict(d.stretchesBy[size_t(StretchKind::HighPing)]))
+      .Raw("longest_outage_ms", longest.Close())
+      .Raw("stretches", stretches)
+      .Int("stretches_left_out", int64_t(d.stretchesLeftOut));
   return out.Close();
 }
 

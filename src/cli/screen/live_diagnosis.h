@@ -1,35 +1,33 @@
-// The diagnosis of a running session, fed probe by probe, for the final report and the
-// JSON stop event.
+// The line's diagnosis in the terminal edition: fed by every probe of the session, read by
+// the live screen, the final report and the JSON stop event.
 #pragma once
 
-#include <array>
-#include <climits>
-#include <mutex>
 #include <string>
 
 #include "cli/probe_feed.h"
-#include "core/diagnosis.h"
+#include "core/live_diagnosis.h"
+#include "core/settings_store.h"
 
 namespace qv::cli {
 
-class LiveDiagnosis : public ProbeListener {
+class DiagnosisListener : public ProbeListener {
  public:
-  explicit LiveDiagnosis(const DiagnosisOptions& options) : builder_(options) {}
-  void OnProbe(const ProbeUpdate& update) override;
-  // Once the workers have ended.
-  SessionDiagnosis Finish();
+  explicit DiagnosisListener(LiveDiagnosis& diagnosis) : diagnosis_(diagnosis) {}
+  void OnProbe(const ProbeUpdate& update) override {
+    diagnosis_.Add(update.target, update.timeText, update.latencyMs);
+  }
 
  private:
-  std::mutex mutex_;
-  DiagnosisBuilder builder_;
-  std::array<int64_t, 2> latestSecond_ = {INT64_MIN, INT64_MIN};
+  LiveDiagnosis& diagnosis_;
 };
 
-// What the session's report uses: the session's thresholds, nothing ignored (a log directory
-// alone does not tell the ignore counts, so the report of the directory agrees).
-DiagnosisOptions SessionDiagnosisOptions(const std::array<int32_t, 2>& thresholdsMs);
+// The session's thresholds and the outer host's high-ping ignore count: the diagnosis' spells
+// of high ping are then the recorder's high-ping episodes of the outer host.
+DiagnosisOptions SessionDiagnosisOptions(const std::array<RecordingRules, 2>& rules);
 
 // "diagnosis" of the JSON stop event.
 std::string DiagnosisJson(const SessionDiagnosis& diagnosis);
+// One outage or high-ping spell as a JSON object.
+std::string StretchJson(const Stretch& stretch);
 
 }  // namespace qv::cli

@@ -8,6 +8,7 @@
 #include "cli/screen/statistics_text.h"
 #include "cli/signal_mask.h"
 #include "cli/visible_text.h"
+#include "core/diagnosis_text.h"
 #include "platform/text_encoding.h"
 #include "util/text_ops.h"
 
@@ -15,7 +16,7 @@ namespace qv::cli {
 namespace {
 
 inline constexpr size_t kRecentLogLines = 20;
-inline constexpr int kFixedScreenRows = 24;  // title and both targets without their log lines
+inline constexpr int kFixedScreenRows = 25;  // title, diagnosis and both targets without their log lines
 inline constexpr int kGraphMargin = 18;      // the indent and "  峰值:NNNNNms" beside the graph
 // The alternate screen, no cursor, and no line wrap: a line wider than the terminal is cut,
 // so that every line stays on its own row, where the redraw of changed lines expects it.
@@ -257,6 +258,7 @@ std::string TerminalView::RenderScreen() {
   const int columns = ColumnsOf(out_.fd());
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n";
   screen += loggingFailed_ ? LoggingFailedLine() : "";
+  if (diagnosis_) screen += "诊断: " + LineNowText(diagnosis_->Now()) + "\r\n";
   screen += "\r\n";
   const FiguresSnapshot figures = figures_ ? figures_->Snapshot() : FiguresSnapshot{};
   for (ProbeTarget target : kProbeTargets) {

@@ -21,6 +21,7 @@
 #include "cli/screen/screen_diff.h"
 #include "cli/session_end.h"
 #include "cli/target_figures.h"
+#include "core/live_diagnosis.h"
 #include "core/session_view.h"
 #include "core/settings_store.h"
 
@@ -67,6 +68,8 @@ class TerminalView : public SessionView {
   // The live screen also shows each target's statistics and latency graph from `figures`
   // (which must outlive the view). Before the session starts.
   void ShowFigures(FiguresBook* figures) { figures_ = figures; }
+  // ... and the line's diagnosis as it stands (must outlive the view). Before the start.
+  void ShowDiagnosis(const LiveDiagnosis* diagnosis) { diagnosis_ = diagnosis; }
   // Whether LoggingFailed has come: the log files miss lines.
   bool loggingHasFailed();
 
@@ -95,6 +98,7 @@ class TerminalView : public SessionView {
   std::function<void()> onOutputLost_;    // guarded by mutex_
   bool live_ = false;                     // the alternate screen is in use; writer thread
   FiguresBook* figures_ = nullptr;
+  const LiveDiagnosis* diagnosis_ = nullptr;
   ScreenDiff screen_;    // guarded by mutex_
   std::jthread writer_;  // last: started once the rest is ready
 };

@@ -116,12 +116,18 @@ def main():
             # The gateway's last 600 ms reply opened a high-ping episode that the stop closed.
             at_stop = [e["at_stop"] for e in closes["high_ping"]]
             assert at_stop == ([False, True] if key == "gateway" else []), at_stop
-        # The diagnosis: the outer host's two time-outs, each held against the gateway.
+        # The diagnosis: the outer host's two time-outs in a row are one outage, listed with
+        # its verdict and its times.
         diagnosis = events[-1]["diagnosis"]
+        verdicts = ("local", "beyond_gateway", "mixed", "gateway_only", "unknown")
         assert diagnosis["outer_losses"] == 2, diagnosis
-        assert sum(diagnosis["outer_losses_by_gateway"].values()) == 2, diagnosis
-        assert diagnosis["verdict"] in ("local", "beyond_gateway", "mixed"), diagnosis
-        assert sum(diagnosis["episodes"].values()) >= 3, diagnosis
+        assert sum(diagnosis["outer_losses_by_verdict"].values()) == 2, diagnosis
+        assert diagnosis["verdict"] in verdicts, diagnosis
+        assert sum(diagnosis["outages"].values()) == 1, diagnosis
+        (outage,) = [s for s in diagnosis["stretches"] if s["kind"] == "outage"]
+        assert outage["lost_probes"] == 2 and outage["verdict"] in verdicts, outage
+        assert outage["duration_ms"] >= 0 and not outage["open_at_end"], outage
+        assert outage["start"] <= events[-1]["time"], outage
     finally:
         shutil.rmtree(work)
     print("ok: %d events" % len(events))

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   const qv::RecordingRules rules{true, 500, 0, true, 0};
   settings.rules = {rules, rules};
   qv::cli::FleetOutputs outputs({"gw", "ww"});
-  qv::cli::LiveDiagnosis diagnosis(qv::cli::SessionDiagnosisOptions({500, 500}));
+  qv::LiveDiagnosis diagnosis(qv::cli::SessionDiagnosisOptions({rules, rules}));
   qv::cli::OutputChannel out(STDOUT_FILENO), errors(STDERR_FILENO);
   return qv::cli::RunJsonSession(settings, services, outputs, out, errors, &diagnosis);
 }
