@@ -89,6 +89,14 @@ TEST(GraphLab, LightsBalloonsAndShadesFollowTheOuterHost) {
   EXPECT_TRUE(std::regex_search(last, std::regex("^外网中断.* \\d+ 秒.*网关之外"))) << last;
   EXPECT_NE(last, first);
   EXPECT_TRUE(ShowsOnScreen(graph, "after-outage"));
+  // The whole session over the full width: the outage's shade and losses where they were.
+  PostMessageA(GetDlgItem(graph, kIdGraphView0 + 2), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    const ScreenShot shot = CaptureWindow(graph);
+    return IsChecked(GetDlgItem(graph, kIdGraphView0 + 2)) &&
+           FindColour(shot, GraphBlend(kVerdictBeyondGateway, 0.22)).count > 200;
+  })) << "the whole session's view shows no wide outage";
+  EXPECT_TRUE(ShowsOnScreen(graph, "whole-session"));
   ExpectClosed(app);
 }
 
