@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/graph_paint.h"
@@ -156,7 +158,8 @@ LRESULT GraphWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (HIWORD(wParam) == BN_CLICKED && id >= kIdGraphView0 && id < kIdGraphView0 + 3) {
+      if (HIWORD(wParam) == BN_CLICKED && id >= kIdGraphView0 &&
+          id < kIdGraphView0 + static_cast<int>(std::size(kGraphViews))) {
         ChooseView(static_cast<GraphView>(id - kIdGraphView0));
       }
       return 0;
