@@ -48,7 +48,11 @@ std::string Header(const SessionData& data, const ReportContext& context) {
     targets += (targets.empty() ? "" : "，") + TargetName(target) + " " + HtmlEscape(address);
   }
   if (!targets.empty()) html += "<p class=\"meta\">目标：" + targets + "</p>";
-  return html;
+  html += "<p class=\"meta\" id=\"threshold\">高ping阈值：IP " +
+          N(uint64_t(data.options.thresholdMs[0])) + "ms，外网 " +
+          N(uint64_t(data.options.thresholdMs[1])) + "ms";
+  if (!context.thresholdSource.empty()) html += "（" + HtmlEscape(context.thresholdSource) + "）";
+  return html + "</p>";
 }
 
 std::string VerdictBlock(const SessionData& data) {
