@@ -69,6 +69,28 @@ class Collector {
 // quorvane ARGS... (with --dir DIR, 127.0.0.1 as both targets) inside a new network
 // namespace whose loopback is up; `prefix` runs it (e.g. prlimit). Standard output and
 // error go to the descriptors given (-1: a file in dir).
+std::string u8str(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+// Runs `command` in a network namespace of its own with loopback up; its output goes to
+// DIR/stdout and DIR/stderr.
+pid_t StartQuorvaneCommand(const test::TempDir& dir, std::vector<std::string> command) {
+  std::vector<std::string> all = {
+      "/usr/bin/unshare", "--net", "/bin/sh", "-c", "ip link set lo up && exec \"$@\"", "sh"};
+  all.insert(all.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = dir.path() + "/stdout", err = dir.path() + "/stderr";
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int outFd, int errFd,
                     std::vector<std::string> prefix = {}) {
   std::vector<std::string> all = {
@@ -214,6 +236,19 @@ TEST_F(Root, ATraceWaitingForItsReaderHearsCtrlC) {
   kill(pid, SIGINT);
   const int status = WaitForExit(pid);
   EXPECT_TRUE(ExitedWith(status, 130)) << "status " << status;
+}
+
+// On a terminal the live screen names the line's state (here a pseudo-terminal of script(1)).
+TEST_F(Root, TheLiveScreenSaysHowTheLineStands) {
+  test::TempDir dir;
+  const std::string command = std::string(QV_BINARY) + " --dir " + dir.path() +
+                              " --gateway 127.0.0.1 --outer 127.0.0.1 --count 3";
+  const pid_t pid = StartQuorvaneCommand(dir, {"/usr/bin/script", "-qfec", command, "/dev/null"});
+  ASSERT_GT(pid, 0);
+  const int status = WaitForExit(pid);
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+  const std::string screen = Slurp(dir.fsPath() / "stdout");
+  EXPECT_NE(screen.find(u8str(u8"诊断: 外网正常")), std::string::npos) << screen;
 }
 
 constexpr char kWarning[] =

@@ -99,9 +99,13 @@ TEST(ReportCommand, UsesTheSessionsThresholdsFromBesideTheLogFolder) {
     std::string thresholdLine;
   } cases[] = {
       {nullptr, {}, 0, Utf8(u8"高ping阈值：IP 500ms，外网 500ms（默认）")},
-      {"[pingtest]\r\ngway_pi_time=200\r\nouter_pi_time=300\r\n", {}, 1,
+      {"[pingtest]\r\ngway_pi_time=200\r\nouter_pi_time=300\r\n",
+       {},
+       1,
        Utf8(u8"高ping阈值：IP 200ms，外网 300ms（来自 ") + dir.path() + Utf8(u8"/ini.ini）")},
-      {"[pingtest]\r\nouter_pi_time=300\r\n", {"--threshold", "450"}, 0,
+      {"[pingtest]\r\nouter_pi_time=300\r\n",
+       {"--threshold", "450"},
+       0,
        Utf8(u8"高ping阈值：IP 450ms，外网 450ms（来自 --threshold）")},
   };
   int n = 0;

@@ -37,8 +37,8 @@ constexpr char kUsage[] =
     "LOGDIR is not a session's log directory.\n";
 
 struct ReportOptions {
-  std::string directory;  // GBK
-  std::string output;     // GBK; empty: the default
+  std::string directory;               // GBK
+  std::string output;                  // GBK; empty: the default
   std::optional<int32_t> thresholdMs;  // given on the command line
   bool help = false;
   std::string error;  // UTF-8
@@ -98,7 +98,8 @@ ReportOptions ParseReportOptions(int argc, char* argv[]) {
 std::string ParentOf(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return path == "." || path == ".." ? std::string(path) + "/.." : ".";
+  if (slash == std::string_view::npos)
+    return path == "." || path == ".." ? std::string(path) + "/.." : ".";
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
