@@ -1,10 +1,13 @@
 // The floating status window and the help window of the running program, driven through the
 // main window's buttons: the floating window's place (default, remembered across closing and
 // across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
-// replies, the toggle and the stop closing it; the help text and its modality.
+// replies, the toggle and the stop closing it; the help text and its modality; the record list
+// with no session, as the screen shows it.
 #include "harness/tool_windows.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <regex>
 
 #include "app/window_contract.h"
@@ -262,6 +265,61 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   PostMessageW(help, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(help); }));
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(app.main()) != FALSE; }));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// The bounding box of the pixels in `area` that differ from its background.
+RECT InkBox(const ScreenShot& shot, RECT area) {
+  std::map<COLORREF, int> counts;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) ++counts[shot.At(x, y)];
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](auto& a, auto& b) { return a.second < b.second; });
+  RECT box{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.At(x, y) == most->first) continue;
+      box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
+      box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  return box;
+}
+
+// With no session since start-up the "查记录" buttons are still disabled; the test enables one
+// to open the window as a session's first episode would.
+TEST(RecordListWindow, EmptyListsShowNoDataInTheirMiddleUnderTheProgramsIcon) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  EnableWindow(app.Control(kIdBtnWgPing), TRUE);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnWgPing); }));
+  app.Click(kIdBtnWgPing);
+  HWND window = WaitFor([&]() -> HWND {
+    HWND found = WindowOfClass(app, kRecordListWindowClass);
+    return found && IsWindowVisible(found) && GetPropW(found, kRecordFilledProperty) ? found
+                                                                                     : nullptr;
+  });
+  ASSERT_TRUE(window) << app.Describe();
+  EXPECT_TRUE(WaitFor([&] { return CaptionShowsProgramIcon(window); }));
+  std::vector<HWND> labels;
+  for (int row = 0; row < 4; ++row) labels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
+  EXPECT_TRUE(ShowsOnScreen(window, "empty", labels));
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    HWND list = GetDlgItem(window, kIdRecordList0 + row);
+    EXPECT_TRUE(ListBoxLines(list).empty());
+    EXPECT_TRUE(IsWindowVisible(labels[row]));
+    RECT client{};
+    GetClientRect(list, &client);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const RECT ink = InkBox(CaptureScreen(client), client);
+    ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+    const int dx = (ink.left + ink.right) / 2 - (client.left + client.right) / 2;
+    const int dy = (ink.top + ink.bottom) / 2 - (client.top + client.bottom) / 2;
+    EXPECT_LE(std::abs(dx), 2) << "\"无数据\" off the list's middle by " << dx << "," << dy;
+    EXPECT_LE(std::abs(dy), 2) << "\"无数据\" off the list's middle by " << dx << "," << dy;
+  }
   EXPECT_EQ(app.Close(), 0u);
 }
 
