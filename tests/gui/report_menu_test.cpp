@@ -86,6 +86,9 @@ TEST(ReportMenu, NamesTheAddressesAndSaysWhenTheSessionStillRuns) {
   ASSERT_TRUE(dir.ready());
   ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.2"},
                                             {"log", "1"}})));
+  ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
+  const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
+  ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
   app.Click(kIdBtnStart);
