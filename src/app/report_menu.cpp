@@ -60,8 +60,8 @@ std::string PickLogDirectory(HWND owner, const std::string& programDirectory) {
 
 // Which session: the last one (asked first), or one the user picks.
 Choice ChooseSession(HWND owner, const std::string& programDirectory, const LastSession& session) {
-  const std::string last = !session.directory.empty() ? session.directory
-                                                      : NewestSessionDirectory(programDirectory);
+  const std::string last =
+      !session.directory.empty() ? session.directory : NewestSessionDirectory(programDirectory);
   if (last.empty()) return {PickLogDirectory(owner, programDirectory), true};
   const std::string question = session.running && last == session.directory
                                    ? "生成正在进行的测试的报告（到此刻为止）？"
@@ -150,8 +150,9 @@ void RunReportCommand(HWND owner, const std::string& programDirectory, const Las
       ShowMessage(result.message, MB_ICONWARNING, kTitle);
       return;
     }
-    ShowMessage(result.message + "\r\n\r\n请选择一次测试的日志目录（log 下以开始时间命名的文件夹）。",
-                MB_ICONWARNING, kTitle);
+    ShowMessage(
+        result.message + "\r\n\r\n请选择一次测试的日志目录（log 下以开始时间命名的文件夹）。",
+        MB_ICONWARNING, kTitle);
     choice = {PickLogDirectory(owner, programDirectory), true};
   }
 }

@@ -59,8 +59,8 @@ std::string SettingsProblemReason(std::string_view problem) {
     return "文件太大（超过 " + std::to_string(kMaxIniFileBytes / 1024) + " KB）";
   }
   if (problem.starts_with("error ")) {
-    return ErrorInWords(static_cast<DWORD>(std::strtoul(std::string(problem.substr(6)).c_str(),
-                                                        nullptr, 10)));
+    return ErrorInWords(
+        static_cast<DWORD>(std::strtoul(std::string(problem.substr(6)).c_str(), nullptr, 10)));
   }
   return std::string(problem);
 }

@@ -76,8 +76,7 @@ void AddControl(HWND window, const wchar_t* className, DWORD style, DWORD exStyl
                 RECT place, HFONT font) {
   HWND control = CreateWindowExW(
       exStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-      ScreenScale(place.left),
-      ScreenScale(place.top), ScreenScale(place.right - place.left),
+      ScreenScale(place.left), ScreenScale(place.top), ScreenScale(place.right - place.left),
       ScreenScale(place.bottom - place.top), window,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -186,11 +186,11 @@ void TraceWindow::CreateControls() {
   if (!listFont_) listFont_ = CreateFixedToolFont(kFontHeight);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const TraceControl& c : kControls) {
-    HWND control = CreateWindowExW(c.exStyle, c.className, Wide(c.text).c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | c.style,
-                                   ScreenScale(c.x), ScreenScale(c.y), ScreenScale(c.width),
-                                   ScreenScale(c.height), window_,
-                                   reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
+    HWND control =
+        CreateWindowExW(c.exStyle, c.className, Wide(c.text).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | c.style, ScreenScale(c.x),
+                        ScreenScale(c.y), ScreenScale(c.width), ScreenScale(c.height), window_,
+                        reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
     HFONT font = c.id == kIdTraceList ? listFont_ : font_;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }

@@ -13,9 +13,8 @@ constexpr int kSessionLimitMs = 30000;
 
 TEST(LoggingFailure, IsNoticedOnceWhileTheSessionRunsOn) {
   ProgramDir dir;
-  ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.1"},
-                                            {"outer_ip", "127.0.0.1"},
-                                            {"log", "1"}})));
+  ASSERT_TRUE(dir.Write(
+      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"}, {"log", "1"}})));
   ASSERT_TRUE(dir.Write("log", "not a folder"));
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());

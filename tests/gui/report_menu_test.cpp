@@ -48,8 +48,8 @@ class HtmlOpener {
 // GBK (the test's texts) to UTF-8 (the page's).
 std::string Utf8(const std::string& gbk) {
   const std::wstring wide = Widen(gbk);
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(size_t(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
                       nullptr);
@@ -84,8 +84,8 @@ constexpr char kSnapshot[] = "测试仍在进行：本报告是生成时的快�
 TEST(ReportMenu, NamesTheAddressesAndSaysWhenTheSessionStillRuns) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
-  ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.2"},
-                                            {"log", "1"}})));
+  ASSERT_TRUE(dir.Write(
+      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.2"}, {"log", "1"}})));
   ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
   const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
   ASSERT_TRUE(opener.ok());
@@ -191,8 +191,8 @@ TEST(ReportMenu, AFolderWithoutASessionIsRefusedAndAnotherCanBePicked) {
 TEST(ReportMenu, WritesTheLastSessionsReportAndOpensIt) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
-  ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"},
-                                            {"log", "1"}})));
+  ASSERT_TRUE(dir.Write(
+      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"}, {"log", "1"}})));
   ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
   const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
   ASSERT_TRUE(opener.ok());

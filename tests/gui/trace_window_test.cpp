@@ -188,7 +188,8 @@ TEST(TraceWindowGui, OpensCentredWithTheProgramsIconAndItsHopColumnsLineUp) {
   RECT both{};
   UnionRect(&both, &rows[0], &rows[1]);
   const ScreenShot shot = CaptureScreen(both);
-  const int replied = StartAfterWidestGap(shot, rows[0]), timedOut = StartAfterWidestGap(shot, rows[1]);
+  const int replied = StartAfterWidestGap(shot, rows[0]),
+            timedOut = StartAfterWidestGap(shot, rows[1]);
   EXPECT_GT(replied, rows[0].left);
   EXPECT_EQ(timedOut, replied) << lines[0] << " / " << lines[1];
   EXPECT_EQ(app.Close(), 0u);

@@ -1,8 +1,8 @@
 #include "screen_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,9 +75,7 @@ POINT OwnPoint(HWND control) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-bool Within(HWND window, HWND ancestor) {
-  return window == ancestor || IsChild(ancestor, window);
-}
+bool Within(HWND window, HWND ancestor) { return window == ancestor || IsChild(ancestor, window); }
 
 // The fault of a control whose own point shows something else, or "".
 std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& covers) {
@@ -173,13 +171,14 @@ std::string EdgeFault(const ScreenShot& shot, HWND window, HWND control) {
       if (!PtInRect(&shot.rect, outer) || !Within(DeepestAt(window, outer), control)) continue;
       bool drawn = false;
       for (int depth = 0; depth < kSunkenEdge; ++depth) {
-        drawn = drawn || shot.At(outer.x + side.inwards.x * depth,
-                                 outer.y + side.inwards.y * depth) != face;
+        drawn = drawn ||
+                shot.At(outer.x + side.inwards.x * depth, outer.y + side.inwards.y * depth) != face;
       }
       erased += !drawn;
     }
-    if (erased > 0) missing += std::string(missing.empty() ? "" : ", ") + side.name + " (" +
-                               std::to_string(erased) + " px)";
+    if (erased > 0)
+      missing += std::string(missing.empty() ? "" : ", ") + side.name + " (" +
+                 std::to_string(erased) + " px)";
   }
   return missing.empty() ? std::string() : Describe(control) + ": its edge is missing: " + missing;
 }
@@ -220,7 +219,8 @@ std::string CutTextFault(const ScreenShot& shot, HWND window, HWND control) {
   if (label.right > client.right && inkOnColumns(shown.right - 1, -1)) cut += " right";
   if (label.top < client.top && inkOnRows(shown.top, 1)) cut += " top";
   if (label.bottom > client.bottom && inkOnRows(shown.bottom - 1, -1)) cut += " bottom";
-  return cut.empty() ? std::string() : Describe(control) + ": its text is cut by the window's" + cut + " edge";
+  return cut.empty() ? std::string()
+                     : Describe(control) + ": its text is cut by the window's" + cut + " edge";
 }
 
 std::string TestName() {
@@ -256,7 +256,8 @@ ScreenShot CaptureScreen(RECT rect) {
   ReleaseDC(nullptr, screen);
   if (!read) return shot;
   shot.pixels.reserve(bgrx.size());
-  for (DWORD pixel : bgrx) shot.pixels.push_back(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
+  for (DWORD pixel : bgrx)
+    shot.pixels.push_back(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
   return shot;
 }
 
@@ -301,7 +302,8 @@ std::string ScreenShotPath(const std::string& state) {
 
 std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& covers) {
   RECT frame{};
-  if (!IsWindowVisible(window) || !GetWindowRect(window, &frame)) return {"the window is not shown"};
+  if (!IsWindowVisible(window) || !GetWindowRect(window, &frame))
+    return {"the window is not shown"};
   const ScreenShot shot = CaptureScreen(frame);
   if (shot.empty()) return {"the screen could not be read"};
   std::vector<std::string> faults;
@@ -310,8 +312,8 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
     if (fault.empty() && HoldsText(control)) {
       const int apart = PixelsApartFromBackground(shot, TextArea(control));
       if (apart < kLeastTextPixels)
-        fault = Describe(control) + ": holds text, but shows one colour (" +
-                std::to_string(apart) + " pixels apart)";
+        fault = Describe(control) + ": holds text, but shows one colour (" + std::to_string(apart) +
+                " pixels apart)";
     }
     if (!fault.empty()) faults.push_back(fault);
     HWND parent = GetParent(control);
@@ -368,7 +370,8 @@ bool CaptionShowsProgramIcon(HWND window) {
   const std::string path = ScreenShotPath(state);
   const bool saved = SaveScreenShot(CaptureScreen(frame), path);
   if (faults.empty()) {
-    return ::testing::AssertionSuccess() << state << (saved ? " saved as " : " not saved: ") << path;
+    return ::testing::AssertionSuccess()
+           << state << (saved ? " saved as " : " not saved: ") << path;
   }
   auto result = ::testing::AssertionFailure()
                 << state << " on the screen (" << (saved ? "saved as " : "not saved: ") << path
