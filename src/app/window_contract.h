@@ -24,6 +24,8 @@ inline constexpr unsigned kMsgTray = 0x8000 + 1;           // WM_APP + 1
 inline constexpr unsigned kMsgGatewayChosen = 0x8000 + 2;  // WM_APP + 2, internal
 // The settings file could not be read: its notice, once the main window shows.
 inline constexpr unsigned kMsgSettingsProblem = 0x8000 + 3;  // WM_APP + 3, internal
+// The log files of the session stopped taking lines (posted by LoggingFailed from any thread).
+inline constexpr unsigned kMsgLoggingFailed = 0x8000 + 6;  // WM_APP + 6, internal
 inline constexpr unsigned kTrayIconId = 1;
 inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
 // Mailbox wake-up (win/mailbox.h), to a mailbox's message-only window: items wait.

@@ -232,6 +232,7 @@ std::string ReportHtml(const SessionData& data, const ReportContext& context) {
   html += kReportStyle;
   html += "</style></head><body>";
   html += Header(data, context);
+  if (context.snapshot) html += "<p class=\"meta\" id=\"snapshot\">测试仍在进行：本报告是生成时的快照，之后的记录不在其中。</p>";
   html += VerdictBlock(data);
   html += Facts(data);
   html += Graph(data);
