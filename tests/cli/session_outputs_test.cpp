@@ -71,34 +71,13 @@ class Collector {
 // error go to the descriptors given (-1: a file in dir).
 std::string u8str(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
-// Runs `command` in a network namespace of its own with loopback up; its output goes to
-// DIR/stdout and DIR/stderr.
-pid_t StartQuorvaneCommand(const test::TempDir& dir, std::vector<std::string> command) {
+// Runs `command` in a network namespace of its own with loopback up; its output goes to the
+// descriptors given, or to DIR/stdout and DIR/stderr.
+pid_t SpawnInNamespace(const test::TempDir& dir, const std::vector<std::string>& command,
+                       int outFd = -1, int errFd = -1) {
   std::vector<std::string> all = {
       "/usr/bin/unshare", "--net", "/bin/sh", "-c", "ip link set lo up && exec \"$@\"", "sh"};
   all.insert(all.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = dir.path() + "/stdout", err = dir.path() + "/stderr";
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int outFd, int errFd,
-                    std::vector<std::string> prefix = {}) {
-  std::vector<std::string> all = {
-      "/usr/bin/unshare", "--net", "/bin/sh", "-c", "ip link set lo up && exec \"$@\"", "sh"};
-  all.insert(all.end(), prefix.begin(), prefix.end());
-  all.insert(all.end(),
-             {QV_BINARY, "--dir", dir.path(), "--gateway", "127.0.0.1", "--outer", "127.0.0.1"});
-  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -119,6 +98,15 @@ pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int outFd, int errFd,
+                    std::vector<std::string> prefix = {}) {
+  std::vector<std::string> command = prefix;
+  command.insert(command.end(), {QV_BINARY, "--dir", dir.path(), "--gateway", "127.0.0.1",
+                                 "--outer", "127.0.0.1"});
+  command.insert(command.end(), args.begin(), args.end());
+  return SpawnInNamespace(dir, command, outFd, errFd);
 }
 
 template <typename Condition>
@@ -243,7 +231,7 @@ TEST_F(Root, TheLiveScreenSaysHowTheLineStands) {
   test::TempDir dir;
   const std::string command = std::string(QV_BINARY) + " --dir " + dir.path() +
                               " --gateway 127.0.0.1 --outer 127.0.0.1 --count 3";
-  const pid_t pid = StartQuorvaneCommand(dir, {"/usr/bin/script", "-qfec", command, "/dev/null"});
+  const pid_t pid = SpawnInNamespace(dir, {"/usr/bin/script", "-qfec", command, "/dev/null"});
   ASSERT_GT(pid, 0);
   const int status = WaitForExit(pid);
   EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
