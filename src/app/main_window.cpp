@@ -84,6 +84,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgSettingsProblem:
       ShowSettingsProblem();
       return 0;
+    case kMsgLoggingFailed:
+      ShowLoggingFailed();
+      return 0;
     case WM_SIZE:
       OnSizeChanged(wParam);
       break;

@@ -47,8 +47,8 @@ class MainWindow final : public SessionView {
   void EnableRecordButton(ProbeTarget target, EpisodeKind kind) override;
   // The stop waits on the session's WorkersEndedEvent while it pumps messages instead.
   void WorkersEnded() override {}
-  // The window has no text for it; the files simply miss the lines.
-  void LoggingFailed() override {}
+  // Posted to the window's thread, which says it once the stop (if one runs) has ended.
+  void LoggingFailed() override;
 
  private:
   template <typename>
@@ -72,6 +72,7 @@ class MainWindow final : public SessionView {
   void OnThresholdLostFocus(ProbeTarget target);
   void OnIgnoreChosen(ProbeTarget target, EpisodeKind kind);
   void ShowSettingsProblem() const;
+  void ShowLoggingFailed();
 
   // The session (main_window_session.cpp).
   void StartSession();
@@ -133,6 +134,9 @@ class MainWindow final : public SessionView {
   bool loading_ = false;
   bool stopping_ = false;
   bool closeAfterStop_ = false;
+  bool loggingNoticeDue_ = false;  // logging failed while the stop was waiting
+  // The addresses the last session probed, for its report.
+  std::array<std::string, 2> sessionAddresses_;
 };
 
 }  // namespace qv::app

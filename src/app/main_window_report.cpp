@@ -10,7 +10,8 @@ void MainWindow::OnReportCommand() {
   const std::array<int32_t, 2> thresholds = {
       settings.rules[Index(ProbeTarget::Gateway)].thresholdMs,
       settings.rules[Index(ProbeTarget::Outer)].thresholdMs};
-  RunReportCommand(window_, ProgramDirectory(), session_->logDirectory(), thresholds);
+  const LastSession last{session_->logDirectory(), sessionAddresses_, session_->IsRunning()};
+  RunReportCommand(window_, ProgramDirectory(), last, thresholds);
 }
 
 }  // namespace qv::app

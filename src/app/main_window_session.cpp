@@ -15,6 +15,10 @@ namespace {
 constexpr int kRecordButtons[] = {kOffBtnPing, kOffBtnTimeout};
 constexpr int kRecordChecks[] = {kOffCheckPing, kOffCheckTimeout};
 
+constexpr std::string_view kLoggingFailedNotice =
+    "写日志文件失败（磁盘已满，或无法建立日志文件夹），本次测试的日志文件从此缺少记录。\r\n\r\n"
+    "测试照常进行，窗口中的结果不受影响。";
+
 int RecordButtonOffset(EpisodeKind kind) {
   return kind == EpisodeKind::HighPing ? kOffBtnPing : kOffBtnTimeout;
 }
@@ -66,6 +70,7 @@ void MainWindow::StartSession() {
     ShowMessage(kEmptyGatewayMessage, 0, "温馨提示：");
     return;
   }
+  sessionAddresses_ = {TrimText(settings.gatewayAddress), settings.outerAddress};
   LockForSession(settings.logging);
   tray_.Show(window_, iconSmall_);
 }
@@ -117,7 +122,11 @@ void MainWindow::StopSession() {
     ShowWindow(window_, SW_SHOWMINNOACTIVE);
   }
   stopping_ = false;
-  if (closeAfterStop_ && window_) DestroyWindow(window_);
+  if (closeAfterStop_ && window_) {
+    DestroyWindow(window_);
+  } else if (loggingNoticeDue_) {
+    ShowLoggingFailed();
+  }
 }
 
 void MainWindow::DrainUpdates() {
@@ -143,6 +152,22 @@ void MainWindow::ApplyUpdate(ProbeUpdate& update) {
 }
 
 void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }
+
+void MainWindow::LoggingFailed() {
+  if (window_) PostMessageW(window_, kMsgLoggingFailed, 0, 0);
+}
+
+// Said once per session, as the terminal edition does, and the session runs on: the box's own
+// message loop keeps applying the probes' updates. A stop that is waiting for the workers is
+// not held up by it: the notice follows the stop.
+void MainWindow::ShowLoggingFailed() {
+  if (stopping_) {
+    loggingNoticeDue_ = true;
+    return;
+  }
+  loggingNoticeDue_ = false;
+  NoticeBox(kLoggingFailedNotice);
+}
 
 // The calls from this thread come after whatever the workers queued before them.
 void MainWindow::ClearTarget(ProbeTarget target) {

@@ -3,6 +3,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/record_list_window.h"
+#include "app/settings_notice.h"
 #include "app/win/win_text.h"
 #include "app/window_contract.h"
 #include "util/bracket_label.h"
@@ -82,7 +83,7 @@ void MainWindow::LoadSettings() {
 }
 
 void MainWindow::ShowSettingsProblem() const {
-  NoticeBox("cannot read the settings file " + store_.path() + ": " + settingsProblem_);
+  NoticeBox(SettingsProblemNotice(store_.path(), settingsProblem_));
 }
 
 bool MainWindow::OnStoreCommand(int id, int code) {

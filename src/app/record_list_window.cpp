@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/win/owned_window_proc.h"
+#include "app/win/program_icon.h"
 #include "app/win/screen_scale.h"
 #include "app/win/win_text.h"
 #include "app/win/window_class.h"
@@ -147,8 +148,11 @@ void BringToFront(HWND window) {
 }
 
 void RecordListWindow::Open(HWND owner, RecordSource source) {
+  const ProgramIcons icons = LoadProgramIcons();
   const WindowClass windowClass{.name = kRecordListWindowClass,
-                                .proc = OwnedWindowProc<RecordListWindow>};
+                                .proc = OwnedWindowProc<RecordListWindow>,
+                                .icon = icons.large,
+                                .smallIcon = icons.small};
   if (!RegisterWindowClass(windowClass)) return;
   auto* self = new RecordListWindow;
   self->font_ = CreateToolFont(14);

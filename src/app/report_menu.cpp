@@ -3,15 +3,26 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <thread>
+
+#include "app/win/pumped_wait.h"
 #include "app/win/win_text.h"
 #include "platform/fs.h"
 #include "platform/time_format.h"
+#include "platform/wake_event.h"
 #include "report/write_report.h"
 
 namespace qv::app {
 namespace {
 
 constexpr std::string_view kTitle = "生成报告";
+constexpr int32_t kPumpSliceMs = 100;
+
+// The session to report on, and whether the user picked its folder.
+struct Choice {
+  std::string directory;  // empty: none
+  bool picked = false;
+};
 
 bool IsSessionName(std::wstring_view name) {
   if (name.size() != 14) return false;
@@ -47,18 +58,46 @@ std::string PickLogDirectory(HWND owner, const std::string& programDirectory) {
   return named ? Gbk(path) : std::string();
 }
 
-// Which session: the last one (asked first), or one the user picks. Empty: none.
-std::string ChooseSession(HWND owner, const std::string& programDirectory,
-                          const std::string& lastSession) {
+// Which session: the last one (asked first), or one the user picks.
+Choice ChooseSession(HWND owner, const std::string& programDirectory, const LastSession& session) {
   const std::string last =
-      !lastSession.empty() ? lastSession : NewestSessionDirectory(programDirectory);
-  if (last.empty()) return PickLogDirectory(owner, programDirectory);
-  const int answer = ShowMessage(
-      "生成上次测试的报告？\r\n\r\n" + last + "\r\n\r\n是：上次测试；否：选择其他日志目录",
-      MB_YESNOCANCEL | MB_ICONQUESTION, kTitle);
-  if (answer == 5) return last;
-  if (answer == 6) return PickLogDirectory(owner, programDirectory);
+      !session.directory.empty() ? session.directory : NewestSessionDirectory(programDirectory);
+  if (last.empty()) return {PickLogDirectory(owner, programDirectory), true};
+  const std::string question = session.running && last == session.directory
+                                   ? "生成正在进行的测试的报告（到此刻为止）？"
+                                   : "生成上次测试的报告？";
+  const int answer =
+      ShowMessage(question + "\r\n\r\n" + last + "\r\n\r\n是：上次测试；否：选择其他日志目录",
+                  MB_YESNOCANCEL | MB_ICONQUESTION, kTitle);
+  if (answer == 5) return {last, false};
+  if (answer == 6) return {PickLogDirectory(owner, programDirectory), true};
   return {};
+}
+
+// A month-long session takes a while to read: the report is written on a thread of its own
+// while this thread goes on dispatching its windows' messages. It is always written whole: a
+// window closed meanwhile ends the message loop only after it.
+ReportResult WriteWhilePumping(const std::string& directory, const DiagnosisOptions& options,
+                               const ReportContext& context) {
+  ReportResult result;
+  WakeEvent done;
+  std::thread writer([&] {
+    result = WriteSessionReport(directory, "", options, context);
+    done.Set();
+  });
+  const HANDLE doneHandle = reinterpret_cast<HANDLE>(done.native());
+  while (!done.IsSet()) PumpedWait(kPumpSliceMs, 0, doneHandle);
+  writer.join();
+  return result;
+}
+
+void OpenReport(HWND owner, const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const auto opened = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (opened <= 32) {
+    ShowMessage("报告已写到：\r\n" + path + "\r\n但没有能打开它的浏览器。", MB_ICONWARNING, kTitle);
+  }
 }
 
 }  // namespace
@@ -87,28 +126,34 @@ std::string NewestSessionDirectory(const std::string& programDirectory) {
   return newest.empty() ? std::string() : JoinPath(root, Gbk(newest));
 }
 
-void RunReportCommand(HWND owner, const std::string& programDirectory,
-                      const std::string& lastSession, const std::array<int32_t, 2>& thresholdsMs) {
-  const std::string session = ChooseSession(owner, programDirectory, lastSession);
-  if (session.empty()) return;
+void RunReportCommand(HWND owner, const std::string& programDirectory, const LastSession& last,
+                      const std::array<int32_t, 2>& thresholdsMs) {
+  // The window's thread only; the pumping below may dispatch a second command.
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  struct Release {
+    ~Release() { busy = false; }
+  } release;
   DiagnosisOptions options;
   options.thresholdMs = thresholdsMs;
-  ReportContext context;
-  context.generatedAt = FormatTime();
-  // A month-long session takes a few seconds to read.
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  const ReportResult result = WriteSessionReport(session, "", options, context);
-  SetCursor(previous);
-  if (result.status != ReportStatus::Written) {
-    ShowMessage(result.message, MB_ICONWARNING, kTitle);
-    return;
-  }
-  const std::wstring path = Wide(result.path);
-  const auto opened = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (opened <= 32) {
-    ShowMessage("报告已写到：\r\n" + result.path + "\r\n但没有能打开它的浏览器。", MB_ICONWARNING,
-                kTitle);
+  for (Choice choice = ChooseSession(owner, programDirectory, last); !choice.directory.empty();) {
+    ReportContext context;
+    context.generatedAt = FormatTime();
+    if (choice.directory == last.directory) {
+      context.addresses = last.addresses;
+      context.snapshot = last.running;
+    }
+    const ReportResult result = WriteWhilePumping(choice.directory, options, context);
+    if (result.status == ReportStatus::Written) return OpenReport(owner, result.path);
+    if (result.status != ReportStatus::NotASession || !choice.picked) {
+      ShowMessage(result.message, MB_ICONWARNING, kTitle);
+      return;
+    }
+    ShowMessage(
+        result.message + "\r\n\r\n请选择一次测试的日志目录（log 下以开始时间命名的文件夹）。",
+        MB_ICONWARNING, kTitle);
+    choice = {PickLogDirectory(owner, programDirectory), true};
   }
 }
 

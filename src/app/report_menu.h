@@ -13,6 +13,13 @@ namespace qv::app {
 // A system command's low four bits belong to the system; below 0xF000 are the program's.
 inline constexpr UINT kReportSystemCommand = 0x0210;
 
+// This run's last session, as the report names it.
+struct LastSession {
+  std::string directory;                 // its log directory; empty: none this run
+  std::array<std::string, 2> addresses;  // probed, by target
+  bool running = false;                  // its report is a snapshot
+};
+
 // Appends a separator and the item to the window's system menu.
 void AddReportMenuItem(HWND window);
 
@@ -20,9 +27,11 @@ void AddReportMenuItem(HWND window);
 // time), or the empty text.
 std::string NewestSessionDirectory(const std::string& programDirectory);
 
-// The whole command: asks which session (the last, or one picked), writes its report and
-// opens it. `lastSession` is the directory of this run's last session, when there was one.
-void RunReportCommand(HWND owner, const std::string& programDirectory,
-                      const std::string& lastSession, const std::array<int32_t, 2>& thresholdsMs);
+// The whole command: asks which session (the last, or one picked; a folder that holds no
+// session is refused and the user picks again), writes its report on a thread of its own while
+// this thread goes on dispatching its windows' messages, and opens it. A command given while
+// one is still writing is ignored.
+void RunReportCommand(HWND owner, const std::string& programDirectory, const LastSession& last,
+                      const std::array<int32_t, 2>& thresholdsMs);
 
 }  // namespace qv::app

@@ -66,34 +66,38 @@ bool RegisterResultClass() {
 // Fixed border, no minimise or maximise button, centred on the screen's work area; hidden.
 HWND CreateResultWindow(HWND owner, HINSTANCE instance, SpeedResultWindow& self) {
   int width = ScreenScale(kSpeedResultWidth), height = ScreenScale(kSpeedResultHeight);
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + (work.right - work.left - width) / 2;
-  int y = work.top + (work.bottom - work.top - height) / 2;
+  const POINT corner = CentredOnWorkArea(width, height);
   return CreateWindowExW(WS_EX_DLGMODALFRAME, kSpeedResultWindowClass, kSpeedResultCaption,
-                         WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, nullptr,
-                         instance, &self);
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU, corner.x, corner.y, width, height,
+                         owner, nullptr, instance, &self);
 }
 
 void AddControl(HWND window, const wchar_t* className, DWORD style, DWORD exStyle, int id,
                 RECT place, HFONT font) {
   HWND control = CreateWindowExW(
-      exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, ScreenScale(place.left),
-      ScreenScale(place.top), ScreenScale(place.right - place.left),
+      exStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+      ScreenScale(place.left), ScreenScale(place.top), ScreenScale(place.right - place.left),
       ScreenScale(place.bottom - place.top), window,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
+// The labels of the second column ("ping值：", "上传速度：") begin under the field to their left,
+// and every label reaches 3 pixels under its own field: the text is right-aligned, so it ends
+// where its field begins, and the labels lie below the fields, so none paints over a border.
 void AddFields(HWND window, HFONT font) {
   for (size_t i = 0; i < kFields.size(); ++i) {
     const FieldPlace& f = kFields[i];
     const int labelId = f.id + kSpeedLabelOffset;
-    AddControl(window, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, labelId,
+    AddControl(window, L"STATIC", SS_RIGHT | SS_NOPREFIX, 0, labelId,
                RECT{f.labelX, f.labelY, f.labelX + kLabelWidth, f.labelY + kFieldHeight}, font);
     SetControlText(GetDlgItem(window, labelId), kSpeedFieldLabels[i]);
     AddControl(window, L"EDIT", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, f.id,
                RECT{f.x, f.y, f.x + f.width, f.y + kFieldHeight}, font);
+  }
+  for (const FieldPlace& f : kFields) {
+    SetWindowPos(GetDlgItem(window, f.id + kSpeedLabelOffset), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 

@@ -7,11 +7,13 @@
 #include "app/trace_window.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/win/clipboard.h"
 #include "app/win/integer_entry.h"
 #include "app/win/owned_window_proc.h"
+#include "app/win/program_icon.h"
 #include "app/win/pumped_wait.h"
 #include "app/win/screen_scale.h"
 #include "app/win/win_text.h"
@@ -41,13 +43,17 @@ struct TraceControl {
 };
 
 constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
+// The labels reach under the boxes they name ("域名地址：" starts left of the window, "数据尺寸："
+// under the resolved address): their text is right-aligned, so it ends where its box begins,
+// and they lie below the boxes, so no label paints over a box's border.
+constexpr DWORD kLabel = SS_RIGHT | SS_NOPREFIX;
 const TraceControl kControls[] = {
-    {L"STATIC", kIdTraceLabelHost, "域名地址：", -2, 8, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"STATIC", kIdTraceLabelHost, "域名地址：", -2, 8, 80, 24, kLabel, 0},
     {L"EDIT", kIdTraceEditHost, "", 75, 8, 243, 24, kEdit, WS_EX_CLIENTEDGE},
     {L"BUTTON", kIdTraceBtnStart, "追踪", 321, 8, 48, 24, WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {L"STATIC", kIdTraceLabelIp, "域名转IP：", -2, 38, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"STATIC", kIdTraceLabelIp, "域名转IP：", -2, 38, 80, 24, kLabel, 0},
     {L"EDIT", kIdTraceEditIp, "*", 76, 39, 100, 24, kEdit, WS_EX_CLIENTEDGE},
-    {L"STATIC", kIdTraceLabelSize, "数据尺寸：", 172, 40, 80, 24, SS_LEFT | SS_NOPREFIX, 0},
+    {L"STATIC", kIdTraceLabelSize, "数据尺寸：", 172, 40, 80, 24, kLabel, 0},
     {L"EDIT", kIdTraceEditSize, "", 249, 40, 50, 24, kEdit, WS_EX_CLIENTEDGE},
     {L"BUTTON", kIdTraceBtnCopy, "复制", 321, 39, 48, 24, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {L"LISTBOX", kIdTraceList, "", kListLeft, kListTop, kListWidth, kListHeight,
@@ -57,7 +63,17 @@ const TraceControl kControls[] = {
 bool RegisterTraceClass(WNDPROC proc) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);  // the data size arrows
-  return RegisterWindowClass({.name = kTraceWindowClass, .proc = proc});
+  const ProgramIcons icons = LoadProgramIcons();
+  return RegisterWindowClass(
+      {.name = kTraceWindowClass, .proc = proc, .icon = icons.large, .smallIcon = icons.small});
+}
+
+void MoveLabelsToTheBottom(HWND window) {
+  for (const TraceControl& c : kControls) {
+    if (c.className != std::wstring_view(L"STATIC")) continue;
+    SetWindowPos(GetDlgItem(window, c.id), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 }  // namespace
@@ -85,6 +101,7 @@ TraceWindow::~TraceWindow() {
   Close();
   StopWorker();  // a window destroyed by its owner has joined already; this is for safety
   if (font_) DeleteObject(font_);
+  if (listFont_) DeleteObject(listFont_);
 }
 
 void TraceWindow::Open(HWND owner, std::string_view outerAddress) {
@@ -118,9 +135,10 @@ bool TraceWindow::Create(HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterTraceClass(OwnedWindowProc<TraceWindow>)) return false;
   creating_ = true;
-  HWND window = CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, ScreenScale(kWindowWidth),
-                                ScreenScale(kWindowHeight), owner, nullptr, instance, this);
+  const int width = ScreenScale(kWindowWidth), height = ScreenScale(kWindowHeight);
+  const POINT corner = CentredOnWorkArea(width, height);
+  HWND window = CreateWindowExW(0, kTraceWindowClass, L"Tracert", WS_OVERLAPPEDWINDOW, corner.x,
+                                corner.y, width, height, owner, nullptr, instance, this);
   if (!window) {
     creating_ = false;
     return false;
@@ -164,14 +182,19 @@ void TraceWindow::OnCreate() {
 
 void TraceWindow::CreateControls() {
   if (!font_) font_ = CreateToolFont(kFontHeight);
+  // The hop lines are columns padded with blanks: they line up only in a fixed-pitch font.
+  if (!listFont_) listFont_ = CreateFixedToolFont(kFontHeight);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const TraceControl& c : kControls) {
-    HWND control = CreateWindowExW(
-        c.exStyle, c.className, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style,
-        ScreenScale(c.x), ScreenScale(c.y), ScreenScale(c.width), ScreenScale(c.height), window_,
-        reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    HWND control =
+        CreateWindowExW(c.exStyle, c.className, Wide(c.text).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | c.style, ScreenScale(c.x),
+                        ScreenScale(c.y), ScreenScale(c.width), ScreenScale(c.height), window_,
+                        reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
+    HFONT font = c.id == kIdTraceList ? listFont_ : font_;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+  MoveLabelsToTheBottom(window_);
   EnableWindow(Item(kIdTraceBtnCopy), FALSE);
   HWND sizeBox = Item(kIdTraceEditSize);
   MakeIntegerEntry(sizeBox);

@@ -91,6 +91,7 @@ class TraceWindow {
   TraceWindowServices services_;
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
+  HFONT listFont_ = nullptr;  // fixed pitch, for the hop list's columns
   bool creating_ = false;   // the creation's own size events leave the list as laid out
   bool storeSize_ = false;  // the data size box's changes go to the key `tracert`
   // TraceWindowState: alive for the whole run, whether the window is open or not.

@@ -26,6 +26,8 @@ inline constexpr unsigned kMsgGatewayChosen = 0x8000 + 2;  // WM_APP + 2, intern
 inline constexpr unsigned kMsgSettingsProblem = 0x8000 + 3;  // WM_APP + 3, internal
 // Open the line graph (the floating window's double click), to the main window.
 inline constexpr unsigned kMsgOpenGraph = 0x8000 + 4;  // WM_APP + 4, internal
+// The log files of the session stopped taking lines (posted by LoggingFailed from any thread).
+inline constexpr unsigned kMsgLoggingFailed = 0x8000 + 6;  // WM_APP + 6, internal
 inline constexpr unsigned kTrayIconId = 1;
 inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
 // The last balloon of the notification icon, as properties of the main window (GetPropW from

@@ -101,14 +101,15 @@ void DiagnosisBuilder::TakeReady(bool all) {
     Feed& o = feeds_[Index(ProbeTarget::Outer)];
     if (g.pending.empty() && o.pending.empty()) return;
     const bool takeGateway =
-        o.pending.empty() || (!g.pending.empty() && g.pending.front().sendMs <= o.pending.front().sendMs);
+        o.pending.empty() ||
+        (!g.pending.empty() && g.pending.front().sendMs <= o.pending.front().sendMs);
     Feed& from = takeGateway ? g : o;
     const Feed& other = takeGateway ? o : g;
     const Probe probe = from.pending.front();
-    const bool safe = all || other.ended || !other.pending.empty() ||
-                      (other.latestSecond != INT64_MIN &&
-                       probe.sendMs <= other.latestSecond * 1000 + kPauseMs) ||
-                      from.pending.size() > kMaxPending;
+    const bool safe =
+        all || other.ended || !other.pending.empty() ||
+        (other.latestSecond != INT64_MIN && probe.sendMs <= other.latestSecond * 1000 + kPauseMs) ||
+        from.pending.size() > kMaxPending;
     if (!safe) return;
     from.pending.pop_front();
     Take(probe);
@@ -342,9 +343,8 @@ LineNow DiagnosisBuilder::Now() const {
     now.outageStartMs = outer.runStartMs;
     now.outageMs = std::max<int64_t>(LatestMs() - outer.runStartMs, 0);
     // The outage as far as it has been taken; not yet taken, nothing is known of it.
-    now.verdict = outage_.open && outage_.stretch.startMs == outer.runStartMs
-                      ? OpenOutageVerdict()
-                      : Verdict::Unknown;
+    now.verdict = outage_.open && outage_.stretch.startMs == outer.runStartMs ? OpenOutageVerdict()
+                                                                              : Verdict::Unknown;
     return now;
   }
   now.verdict = now.anyTrouble ? Headline(l, result_.highs, now.gateway) : Verdict::Unknown;

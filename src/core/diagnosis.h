@@ -37,8 +37,8 @@ struct Stretch {
   StretchKind kind = StretchKind::Outage;
   int64_t startMs = 0;  // on the stamps' clock: StampSeconds() * 1000
   int64_t endMs = 0;
-  bool openAtEnd = false;  // still going when the samples ended
-  uint64_t badProbes = 0;  // lost (outage) or high (spell) probes of the outer host
+  bool openAtEnd = false;   // still going when the samples ended
+  uint64_t badProbes = 0;   // lost (outage) or high (spell) probes of the outer host
   OutageEvidence evidence;  // outages: what the gateway did meanwhile
   Verdict verdict = Verdict::Unknown;
 
@@ -60,7 +60,7 @@ struct SessionDiagnosis {
   Verdict headline = Verdict::Unknown;
   bool anyTrouble = false;  // an outer loss or high reply at all
   GatewayReference gateway = GatewayReference::Usable;
-  LossFigures losses;       // what the headline rests on (diagnosis_rules.h)
+  LossFigures losses;  // what the headline rests on (diagnosis_rules.h)
   HighFigures highs;
   // Per kind: the stretches by verdict (all of them, also those left out of `stretches`).
   std::array<std::array<uint64_t, kVerdictCount>, 2> stretchesBy{};
@@ -79,10 +79,10 @@ struct SessionDiagnosis {
 
 // The line as it stands, for live views.
 struct LineNow {
-  bool anyTrouble = false;    // an outer loss or high reply so far
-  bool outerDown = false;     // the outer host's latest probe was lost
-  int64_t outageStartMs = 0;  // when down: send time of the outage's first lost probe
-  int64_t outageMs = 0;       // when down: its length so far (to the latest stamp seen)
+  bool anyTrouble = false;             // an outer loss or high reply so far
+  bool outerDown = false;              // the outer host's latest probe was lost
+  int64_t outageStartMs = 0;           // when down: send time of the outage's first lost probe
+  int64_t outageMs = 0;                // when down: its length so far (to the latest stamp seen)
   Verdict verdict = Verdict::Unknown;  // of that outage when down, else of the session so far
   GatewayReference gateway = GatewayReference::Usable;
 };
@@ -121,7 +121,7 @@ class DiagnosisBuilder {
     int64_t lastLostSendMs = 0;
     bool gatewayAnsweredBefore = false;
     std::deque<std::pair<int64_t, bool>> candidates;  // gateway: send, answered; not yet inside
-    uint32_t insideProbes = 0;  // the gateway's inside the outage so far
+    uint32_t insideProbes = 0;                        // the gateway's inside the outage so far
     uint32_t insideAnswered = 0;
     uint64_t gatewayProbes = 0;  // all of the gateway's since the outage began
     uint64_t gatewayLost = 0;
@@ -150,15 +150,15 @@ class DiagnosisBuilder {
 
   DiagnosisOptions options_;
   std::array<Feed, 2> feeds_;
-  SessionDiagnosis result_;      // its counts grow as probes are taken
+  SessionDiagnosis result_;                         // its counts grow as probes are taken
   GatewayState gatewayNow_ = GatewayState::NoData;  // the gateway's latest probe taken
   int64_t gatewayNowMs_ = INT64_MIN;
   OpenOutage outage_;
   HighSpell spell_;
-  uint64_t briefOutages_ = 0;      // outages judged by the rates, verdict at the end
+  uint64_t briefOutages_ = 0;  // outages judged by the rates, verdict at the end
   int64_t longestBriefOutageMs_ = 0;
-  std::vector<Stretch> kept_;      // a heap on duration while building
-  TroubleMinute minute_;           // the minute being counted (probes come in send order)
+  std::vector<Stretch> kept_;  // a heap on duration while building
+  TroubleMinute minute_;       // the minute being counted (probes come in send order)
   bool minuteOpen_ = false;
 };
 

@@ -17,15 +17,15 @@ constexpr double kRareRun = 0.001;
 // Rule 3: how unlikely the gateway's answers must be for a working local link.
 constexpr double kSilentGateway = 0.05;
 constexpr double kFewerAnswers = 0.01;
-constexpr double kAnsweringShare = 0.8;  // of its usual answers, for a gateway that is fine
-constexpr uint32_t kMixedMinAnswers = 3;  // a link that came back, not a few lucky packets
+constexpr uint32_t kMinAnswers = 3;  // a link that was up, not a few lucky packets
 // Rule 4: the most a working gateway loses, and what one more free rate must earn.
-constexpr double kCleanGatewayLoss = 0.0005;
+constexpr double kCleanGatewayLoss = 0.0001;
 constexpr double kMixedPenalty = 5.0;
 constexpr double kMixedLocalShare = 0.2;
-constexpr double kClearlyBetter = 1.0;  // a likelihood e = 2.7 times the next explanation's
-// Rule 5: the smaller side of a mixed verdict.
+constexpr double kClearlyBetter = 2.0;  // a likelihood e^2 = 7.4 times the next explanation's
+// Rule 5: the smaller side of a mixed verdict: a share of the losses, or an outage's worth.
 constexpr double kMixedShare = 0.1;
+constexpr double kMixedLostProbes = 3;
 // Rule 6: four fifths one way decide.
 constexpr uint64_t kDecidingFifths = 4;
 
@@ -64,8 +64,7 @@ double BinomialAtMost(uint64_t k, uint64_t n, double p) {
   double sum = 0;
   for (uint64_t i = 0; i <= k; ++i) {
     const double logTerm = std::lgamma(double(n) + 1) - std::lgamma(double(i) + 1) -
-                           std::lgamma(double(n - i) + 1) + double(i) * logP +
-                           double(n - i) * logQ;
+                           std::lgamma(double(n - i) + 1) + double(i) * logP + double(n - i) * logQ;
     sum += std::exp(logTerm);
   }
   return std::min(sum, 1.0);
@@ -85,9 +84,14 @@ GatewayReference GatewayReferenceOf(const LossFigures& l) {
 
 bool LongAndRare(const OutageEvidence& e) {
   if (e.lostProbes < kLongOutageProbes || e.gatewayProbes == 0) return false;
-  // The outer host's loss rate so far, with two more losses assumed so that the first
-  // minutes of a session do not count a run as rare on too little.
-  const double rate = double(e.outerLostBefore + 2) / double(e.outerProbesBefore + 2);
+  // Random loss on the local link makes runs of the outer host's losses too; its rate is the
+  // lower of the outer host's so far and the gateway's so far, the outage included (a gateway
+  // that limits its replies loses more than its link). Two more losses are assumed, so that
+  // the first minutes of a session do not count a run as rare on too little.
+  const double outer = double(e.outerLostBefore + 2) / double(e.outerProbesBefore + 2);
+  const double gateway = double(e.baselineLost + (e.gatewayProbes - e.gatewayAnswered) + 2) /
+                         double(e.baselineProbes + e.gatewayProbes + 2);
+  const double rate = std::min(outer, gateway);
   const double expectedRuns = double(e.outerProbesBefore + 1) * std::pow(rate, e.lostProbes);
   return expectedRuns < kRareRun;
 }
@@ -100,33 +104,29 @@ std::optional<Verdict> OutageVerdict(const OutageEvidence& e, GatewayReference r
   if (e.gatewayProbes == 0) return std::nullopt;
   // The gateway's own baseline loss, one loss and one answer assumed.
   const double baseline = double(e.baselineLost + 1) / double(e.baselineProbes + 2);
-  const double usual = double(e.gatewayProbes) * (1 - baseline);
   if (!inside) {
     const double silentByChance = std::pow(baseline, double(e.gatewayProbes));
     if (silentByChance < kSilentGateway) return Verdict::Local;
     return std::nullopt;
   }
-  if (BinomialAtMost(e.gatewayAnswered, e.gatewayProbes, 1 - baseline) < kFewerAnswers) {
-    if (e.gatewayAnswered >= kMixedMinAnswers) return Verdict::Mixed;
-    return std::nullopt;
-  }
-  if (double(e.gatewayAnswered) >= kAnsweringShare * usual) return Verdict::BeyondGateway;
-  return std::nullopt;
+  if (e.gatewayAnswered < kMinAnswers) return std::nullopt;
+  const double fewerByChance = BinomialAtMost(e.gatewayAnswered, e.gatewayProbes, 1 - baseline);
+  return fewerByChance < kFewerAnswers ? Verdict::Mixed : Verdict::BeyondGateway;
 }
 
 Verdict BriefLossVerdict(const BriefLosses& b, GatewayReference reference) {
   if (b.outerLost == 0 || reference != GatewayReference::Usable) return Verdict::Unknown;
   // Local: one loss rate for both targets, since the outer host's probes cross the same link.
-  const double local = BestLogLikelihood(b.gatewayLost + b.outerLost,
-                                         b.gatewayProbes + b.outerProbes);
+  const double local =
+      BestLogLikelihood(b.gatewayLost + b.outerLost, b.gatewayProbes + b.outerProbes);
   // Beyond: a gateway that loses next to nothing, the outer host at a rate of its own.
   const double beyond = BestLogLikelihood(b.gatewayLost, b.gatewayProbes, kCleanGatewayLoss) +
                         BestLogLikelihood(b.outerLost, b.outerProbes);
   // Mixed: a lossy local link and more beyond it; one more free rate, so it must fit better.
   double mixed = -std::numeric_limits<double>::infinity();
-  const bool outerLosesMore = Rate(b.outerLost, b.outerProbes) > Rate(b.gatewayLost, b.gatewayProbes);
-  if (outerLosesMore &&
-      double(LocallyExplained(b)) >= kMixedLocalShare * double(b.outerLost)) {
+  const bool outerLosesMore =
+      Rate(b.outerLost, b.outerProbes) > Rate(b.gatewayLost, b.gatewayProbes);
+  if (outerLosesMore && double(LocallyExplained(b)) >= kMixedLocalShare * double(b.outerLost)) {
     mixed = BestLogLikelihood(b.gatewayLost, b.gatewayProbes) +
             BestLogLikelihood(b.outerLost, b.outerProbes) - kMixedPenalty;
   }
@@ -153,7 +153,10 @@ Verdict LossHeadline(const LossFigures& l) {
   const double beyond = double(by[size_t(Verdict::BeyondGateway)]) + mixed / 2;
   const double unknown = double(by[size_t(Verdict::Unknown)]);
   if (local + beyond == 0 || unknown > local + beyond) return Verdict::Unknown;
-  if (std::min(local, beyond) >= kMixedShare * (local + beyond)) return Verdict::Mixed;
+  if (std::min(local, beyond) >= kMixedShare * (local + beyond) ||
+      std::min(local, beyond) >= kMixedLostProbes) {
+    return Verdict::Mixed;
+  }
   return local > beyond ? Verdict::Local : Verdict::BeyondGateway;
 }
 

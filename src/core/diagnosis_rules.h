@@ -28,9 +28,9 @@ enum class GatewayReference : uint8_t {
 
 // What the gateway did while the outer host was down, and what came before.
 struct OutageEvidence {
-  uint64_t lostProbes = 0;       // the outer host's, in this outage
-  uint32_t gatewayProbes = 0;    // the gateway's, sent while the outer host was surely down
-  uint32_t gatewayAnswered = 0;  // of those, answered
+  uint64_t lostProbes = 0;             // the outer host's, in this outage
+  uint32_t gatewayProbes = 0;          // the gateway's, sent while the outer host was surely down
+  uint32_t gatewayAnswered = 0;        // of those, answered
   bool gatewayAnsweredBefore = false;  // the gateway answered before this outage began
   uint64_t outerProbesBefore = 0;      // the outer host's probes and losses outside judged
   uint64_t outerLostBefore = 0;        // outages so far, for the random-loss rule

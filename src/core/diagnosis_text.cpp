@@ -8,11 +8,15 @@ std::string Count(uint64_t n) { return std::to_string(n); }
 // What the gateway did while the outer host was down, and where that puts the fault.
 std::string_view OutageReading(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Local: return "网关也不通：问题在网关之前";
-    case Verdict::BeyondGateway: return "网关正常：问题在网关之外";
-    case Verdict::Mixed: return "网关时通时断：网关之前和网关之外都有问题";
+    case Verdict::Local:
+      return "网关也不通：问题在网关之前";
+    case Verdict::BeyondGateway:
+      return "网关正常：问题在网关之外";
+    case Verdict::Mixed:
+      return "网关时通时断：网关之前和网关之外都有问题";
     case Verdict::GatewayOnly:
-    case Verdict::Unknown: break;
+    case Verdict::Unknown:
+      break;
   }
   return "无法判断问题在哪一侧";
 }
@@ -21,14 +25,17 @@ std::string LossHeadlineText(const SessionDiagnosis& d) {
   const LossFigures& l = d.losses;
   std::string text = "外网丢包 " + Count(l.outerLost) + " 次，";
   switch (d.headline) {
-    case Verdict::BeyondGateway: text += "网关正常"; break;
-    case Verdict::Local: text += "网关同样丢包"; break;
+    case Verdict::BeyondGateway:
+      text += "网关正常";
+      break;
+    case Verdict::Local:
+      text += "网关同样丢包";
+      break;
     case Verdict::Mixed: {
       const uint64_t mixed = l.lostBy[size_t(Verdict::Mixed)];
       text += "其中约 " + Count(l.lostBy[size_t(Verdict::Local)] + mixed / 2) +
               " 次网关同样丢包，约 " +
-              Count(l.lostBy[size_t(Verdict::BeyondGateway)] + (mixed - mixed / 2)) +
-              " 次网关正常";
+              Count(l.lostBy[size_t(Verdict::BeyondGateway)] + (mixed - mixed / 2)) + " 次网关正常";
       break;
     }
     default:
@@ -49,12 +56,18 @@ std::string HighHeadlineText(const SessionDiagnosis& d) {
   const uint64_t calm = by[size_t(GatewayState::Calm)];
   std::string text = "外网高ping " + Count(total) + " 次，其中 ";
   switch (d.headline) {
-    case Verdict::BeyondGateway: text += Count(calm) + " 次网关正常"; break;
-    case Verdict::Local: text += Count(bad) + " 次网关同时丢包或变慢"; break;
+    case Verdict::BeyondGateway:
+      text += Count(calm) + " 次网关正常";
+      break;
+    case Verdict::Local:
+      text += Count(bad) + " 次网关同时丢包或变慢";
+      break;
     case Verdict::Mixed:
       text += Count(bad) + " 次网关同时丢包或变慢，" + Count(calm) + " 次网关正常";
       break;
-    default: text += Count(by[size_t(GatewayState::NoData)]) + " 次没有网关的记录"; break;
+    default:
+      text += Count(by[size_t(GatewayState::NoData)]) + " 次没有网关的记录";
+      break;
   }
   return text + "：" + std::string(VerdictText(d.headline));
 }
@@ -69,31 +82,44 @@ std::string WithGatewayNote(std::string text, GatewayReference reference) {
 
 std::string_view VerdictText(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Local: return "问题在网关之前（本机、Wi-Fi、网线或路由器）";
-    case Verdict::BeyondGateway: return "问题在网关之外（运营商或更远的网络）";
-    case Verdict::Mixed: return "网关之前和网关之外都有问题";
-    case Verdict::GatewayOnly: return "只有网关不回应，外网正常（路由器可能限制了 ping）";
-    case Verdict::Unknown: break;
+    case Verdict::Local:
+      return "问题在网关之前（本机、Wi-Fi、网线或路由器）";
+    case Verdict::BeyondGateway:
+      return "问题在网关之外（运营商或更远的网络）";
+    case Verdict::Mixed:
+      return "网关之前和网关之外都有问题";
+    case Verdict::GatewayOnly:
+      return "只有网关不回应，外网正常（路由器可能限制了 ping）";
+    case Verdict::Unknown:
+      break;
   }
   return "同一时间没有另一目标的记录，无法判断";
 }
 
 std::string_view VerdictLabel(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Local: return "本地（网关之前）";
-    case Verdict::BeyondGateway: return "网关之外";
-    case Verdict::Mixed: return "混合";
-    case Verdict::GatewayOnly: return "仅网关";
-    case Verdict::Unknown: break;
+    case Verdict::Local:
+      return "本地（网关之前）";
+    case Verdict::BeyondGateway:
+      return "网关之外";
+    case Verdict::Mixed:
+      return "混合";
+    case Verdict::GatewayOnly:
+      return "仅网关";
+    case Verdict::Unknown:
+      break;
   }
   return "无法判断";
 }
 
 std::string_view GatewayNote(GatewayReference reference) {
   switch (reference) {
-    case GatewayReference::LimitsPing: return "网关限制了 ping 回应，只按它自己的常态判断";
-    case GatewayReference::NeverAnswered: return "网关从未回应，请检查网关地址";
-    case GatewayReference::Usable: break;
+    case GatewayReference::LimitsPing:
+      return "网关限制了 ping 回应，只按它自己的常态判断";
+    case GatewayReference::NeverAnswered:
+      return "网关从未回应，请检查网关地址";
+    case GatewayReference::Usable:
+      break;
   }
   return {};
 }

@@ -60,7 +60,7 @@ Axis AxisOf(const SessionData& data) {
 
 // A tick step that gives at most about eight labels.
 int64_t TickStep(int64_t span) {
-  static constexpr int64_t kSteps[] = {10,    30,    60,    300,    600,    1800,   3600,
+  static constexpr int64_t kSteps[] = {10,    30,    60,    300,   600,    1800,  3600,
                                        10800, 21600, 43200, 86400, 172800, 604800};
   for (int64_t step : kSteps) {
     if (span / step <= 8) return step;
@@ -95,9 +95,9 @@ void Grid(std::string& svg, const Axis& axis) {
     const double labelY = top + kPanelHeight + kLossStrip + 20;
     for (int64_t s = (axis.origin / step + 1) * step; s < axis.end; s += step) {
       const std::string x = Num(axis.X(s));
-      svg += "<line class=\"tk\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(top) +
-             "\" y2=\"" + Num(top + kPanelHeight + kLossStrip + 4) + "\"/><text class=\"xl\" x=\"" +
-             x + "\" y=\"" + Num(labelY) + "\">" + TickLabel(s, span) + "</text>";
+      svg += "<line class=\"tk\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(top) + "\" y2=\"" +
+             Num(top + kPanelHeight + kLossStrip + 4) + "\"/><text class=\"xl\" x=\"" + x +
+             "\" y=\"" + Num(labelY) + "\">" + TickLabel(s, span) + "</text>";
     }
   }
 }
@@ -159,12 +159,23 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -179,19 +190,18 @@ std::string TimeAxisSvg(const SessionData& data) {
   Grid(svg, axis);
   Bands(svg, data, axis);
   for (ProbeTarget target : kProbeTargets) Series(svg, data, axis, target);
-  svg += "<line id=\"cursor\" x1=\"0\" x2=\"0\" y1=\"" + Num(kTop) + "\" y2=\"" +
-         Num(height - 30) + "\"/>";
+  svg += "<line id=\"cursor\" x1=\"0\" x2=\"0\" y1=\"" + Num(kTop) + "\" y2=\"" + Num(height - 30) +
+         "\"/>";
   return svg + "</svg>";
 }
 
 std::string ColumnDataJson(const SessionData& data) {
   const Envelope& env = data.envelope;
   const Axis axis = env.empty() ? Axis{} : AxisOf(data);
-  std::string json = "{\"origin\":" + std::to_string(axis.origin) +
-                     ",\"end\":" + std::to_string(axis.end) +
-                     ",\"step\":" + std::to_string(env.columnSeconds()) + ",\"left\":" +
-                     Num(kLeft) + ",\"plot\":" + Num(kPlotWidth) + ",\"width\":" + Num(kWidth) +
-                     ",\"cols\":[";
+  std::string json =
+      "{\"origin\":" + std::to_string(axis.origin) + ",\"end\":" + std::to_string(axis.end) +
+      ",\"step\":" + std::to_string(env.columnSeconds()) + ",\"left\":" + Num(kLeft) +
+      ",\"plot\":" + Num(kPlotWidth) + ",\"width\":" + Num(kWidth) + ",\"cols\":[";
   for (size_t c = 0; c < env.columnCount(); ++c) {
     if (c > 0) json += ',';
     json += '[';

@@ -9,8 +9,9 @@
 namespace qv {
 namespace {
 
-constexpr std::array<std::string_view, 8> kBucketLabels = {
-    "0~80ms", "81~160ms", "161~240ms", "241~400ms", "401~640ms", "641~999ms", "≥1000ms", "超时/丢包"};
+constexpr std::array<std::string_view, 8> kBucketLabels = {"0~80ms",    "81~160ms",  "161~240ms",
+                                                           "241~400ms", "401~640ms", "641~999ms",
+                                                           "≥1000ms",   "超时/丢包"};
 
 std::string N(uint64_t n) { return std::to_string(n); }
 
@@ -34,8 +35,8 @@ std::string Header(const SessionData& data, const ReportContext& context) {
     first = std::min(first, flow.firstSecond);
     last = std::max(last, flow.lastSecond);
   }
-  std::string html = "<h1>网络稳定性报告</h1><p class=\"meta\">日志目录：" +
-                     HtmlEscape(data.directory) + "</p>";
+  std::string html =
+      "<h1>网络稳定性报告</h1><p class=\"meta\">日志目录：" + HtmlEscape(data.directory) + "</p>";
   if (first <= last) {
     html += "<p class=\"meta\">" + StampText(first) + " 至 " + StampText(last) + "，共 " +
             DurationText((last - first + 1) * 1000) + "</p>";
@@ -47,7 +48,11 @@ std::string Header(const SessionData& data, const ReportContext& context) {
     targets += (targets.empty() ? "" : "，") + TargetName(target) + " " + HtmlEscape(address);
   }
   if (!targets.empty()) html += "<p class=\"meta\">目标：" + targets + "</p>";
-  return html;
+  html += "<p class=\"meta\" id=\"threshold\">高ping阈值：IP " +
+          N(uint64_t(data.options.thresholdMs[0])) + "ms，外网 " +
+          N(uint64_t(data.options.thresholdMs[1])) + "ms";
+  if (!context.thresholdSource.empty()) html += "（" + HtmlEscape(context.thresholdSource) + "）";
+  return html + "</p>";
 }
 
 std::string VerdictBlock(const SessionData& data) {
@@ -103,7 +108,8 @@ std::string Facts(const SessionData& data) {
 std::string Graph(const SessionData& data) {
   return "<h2>时间轴</h2><div class=\"graph\">" + TimeAxisSvg(data) +
          "<div class=\"tip\" id=\"tip\"></div></div><p class=\"legend note\">"
-         "<span><i class=\"sw\" style=\"background:#1f77b4\"></i>IP 响应时间（每列最小~最大，线为平均）</span>"
+         "<span><i class=\"sw\" style=\"background:#1f77b4\"></i>IP "
+         "响应时间（每列最小~最大，线为平均）</span>"
          "<span><i class=\"sw\" style=\"background:#2ca02c\"></i>外网响应时间</span>"
          "<span><i class=\"sw\" style=\"background:#d62728\"></i>丢包</span>"
          "<span><i class=\"sw\" style=\"background:#e6550d\"></i>本地问题</span>"
@@ -113,7 +119,8 @@ std::string Graph(const SessionData& data) {
 }
 
 std::string FiguresTable(const SessionData& data) {
-  std::string html = "<h2>统计</h2><div class=\"scroll\"><table id=\"figures\"><tr><th class=\"l\"></th>";
+  std::string html =
+      "<h2>统计</h2><div class=\"scroll\"><table id=\"figures\"><tr><th class=\"l\"></th>";
   for (ProbeTarget t : kProbeTargets) html += "<th colspan=\"2\">" + TargetName(t) + "</th>";
   html += "</tr><tr><td class=\"l\">探测次数</td>";
   for (const TargetFlow& f : data.targets) html += "<td colspan=\"2\">" + N(f.probes) + "</td>";
@@ -149,16 +156,20 @@ std::string StretchesTable(const SessionData& data) {
   const SessionDiagnosis& d = data.diagnosis;
   std::string html = "<h2>外网中断与高ping时段</h2>";
   if (d.stretches.empty()) return html + "<p>没有中断，也没有高ping时段。</p>";
-  html += "<p class=\"note\">中断：外网连续丢包，从第一个丢失的探测发出起，到第一个恢复的探测发出止；"
-          "高ping时段：外网超过 " + N(uint64_t(data.options.thresholdMs[1])) +
-          "ms 的连续响应（按记录的规则）。判断看同一时间网关的探测。</p>";
+  html +=
+      "<p class=\"note\">中断：外网连续丢包，从第一个丢失的探测发出起，到第一个恢复的探测发出止；"
+      "高ping时段：外网超过 " +
+      N(uint64_t(data.options.thresholdMs[1])) +
+      "ms 的连续响应（按记录的规则）。判断看同一时间网关的探测。</p>";
   if (d.stretchesLeftOut > 0) {
-    html += "<p class=\"note\">共 " + N(d.Count(StretchKind::Outage) + d.Count(StretchKind::HighPing)) +
+    html += "<p class=\"note\">共 " +
+            N(d.Count(StretchKind::Outage) + d.Count(StretchKind::HighPing)) +
             " 段，这里列出最长的 " + N(d.stretches.size()) + " 段。</p>";
   }
-  html += "<div class=\"scroll\"><table id=\"stretches\"><tr><th>#</th><th class=\"l\">目标</th>"
-          "<th class=\"l\">类型</th><th class=\"l\">开始</th><th>时长</th><th>探测</th>"
-          "<th class=\"l\">判断</th></tr>";
+  html +=
+      "<div class=\"scroll\"><table id=\"stretches\"><tr><th>#</th><th class=\"l\">目标</th>"
+      "<th class=\"l\">类型</th><th class=\"l\">开始</th><th>时长</th><th>探测</th>"
+      "<th class=\"l\">判断</th></tr>";
   for (size_t i = 0; i < d.stretches.size(); ++i) {
     const Stretch& s = d.stretches[i];
     html += "<tr class=\"v" + std::to_string(int(s.verdict)) + "\"><td>" + N(i + 1) +
@@ -174,9 +185,10 @@ std::string StretchesTable(const SessionData& data) {
 std::string WorstMinutes(const SessionData& data) {
   const auto& minutes = data.diagnosis.worstMinutes;
   if (minutes.empty()) return {};
-  std::string html = "<h2>最差的几分钟（外网）</h2><div class=\"scroll\"><table id=\"minutes\"><tr>"
-                     "<th class=\"l\">分钟</th><th>外网丢包</th><th>外网高ping</th><th>网关丢包</th>"
-                     "<th>网关高ping</th></tr>";
+  std::string html =
+      "<h2>最差的几分钟（外网）</h2><div class=\"scroll\"><table id=\"minutes\"><tr>"
+      "<th class=\"l\">分钟</th><th>外网丢包</th><th>外网高ping</th><th>网关丢包</th>"
+      "<th>网关高ping</th></tr>";
   for (const TroubleMinute& m : minutes) {
     html += "<tr><td class=\"l\">" + StampText(m.minuteSecond).substr(0, 16) + "</td><td>" +
             N(uint64_t(m.outerLosses)) + "</td><td>" + N(uint64_t(m.outerHigh)) + "</td><td>" +
@@ -220,6 +232,7 @@ std::string ReportHtml(const SessionData& data, const ReportContext& context) {
   html += kReportStyle;
   html += "</style></head><body>";
   html += Header(data, context);
+  if (context.snapshot) html += "<p class=\"meta\" id=\"snapshot\">测试仍在进行：本报告是生成时的快照，之后的记录不在其中。</p>";
   html += VerdictBlock(data);
   html += Facts(data);
   html += Graph(data);

@@ -14,6 +14,8 @@ namespace qv {
 struct ReportContext {
   std::array<std::string, 2> addresses;  // GBK; empty when not known (a log directory alone)
   std::string generatedAt;               // "yyyy-MM-dd HH:mm:ss"
+  std::string thresholdSource;           // GBK: where the high-ping thresholds came from
+  bool snapshot = false;                 // the session was still running when it was read
 };
 
 std::string ReportHtml(const SessionData& data, const ReportContext& context);

@@ -69,14 +69,15 @@ class Collector {
 // quorvane ARGS... (with --dir DIR, 127.0.0.1 as both targets) inside a new network
 // namespace whose loopback is up; `prefix` runs it (e.g. prlimit). Standard output and
 // error go to the descriptors given (-1: a file in dir).
-pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int outFd, int errFd,
-                    std::vector<std::string> prefix = {}) {
+std::string u8str(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+// Runs `command` in a network namespace of its own with loopback up; its output goes to the
+// descriptors given, or to DIR/stdout and DIR/stderr.
+pid_t SpawnInNamespace(const test::TempDir& dir, const std::vector<std::string>& command,
+                       int outFd = -1, int errFd = -1) {
   std::vector<std::string> all = {
       "/usr/bin/unshare", "--net", "/bin/sh", "-c", "ip link set lo up && exec \"$@\"", "sh"};
-  all.insert(all.end(), prefix.begin(), prefix.end());
-  all.insert(all.end(),
-             {QV_BINARY, "--dir", dir.path(), "--gateway", "127.0.0.1", "--outer", "127.0.0.1"});
-  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -97,6 +98,15 @@ pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+pid_t StartQuorvane(const test::TempDir& dir, std::vector<std::string> args, int outFd, int errFd,
+                    std::vector<std::string> prefix = {}) {
+  std::vector<std::string> command = prefix;
+  command.insert(command.end(), {QV_BINARY, "--dir", dir.path(), "--gateway", "127.0.0.1",
+                                 "--outer", "127.0.0.1"});
+  command.insert(command.end(), args.begin(), args.end());
+  return SpawnInNamespace(dir, command, outFd, errFd);
 }
 
 template <typename Condition>
@@ -214,6 +224,19 @@ TEST_F(Root, ATraceWaitingForItsReaderHearsCtrlC) {
   kill(pid, SIGINT);
   const int status = WaitForExit(pid);
   EXPECT_TRUE(ExitedWith(status, 130)) << "status " << status;
+}
+
+// On a terminal the live screen names the line's state (here a pseudo-terminal of script(1)).
+TEST_F(Root, TheLiveScreenSaysHowTheLineStands) {
+  test::TempDir dir;
+  const std::string command = std::string(QV_BINARY) + " --dir " + dir.path() +
+                              " --gateway 127.0.0.1 --outer 127.0.0.1 --count 3";
+  const pid_t pid = SpawnInNamespace(dir, {"/usr/bin/script", "-qfec", command, "/dev/null"});
+  ASSERT_GT(pid, 0);
+  const int status = WaitForExit(pid);
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+  const std::string screen = Slurp(dir.fsPath() / "stdout");
+  EXPECT_NE(screen.find(u8str(u8"诊断: 外网正常")), std::string::npos) << screen;
 }
 
 constexpr char kWarning[] =

@@ -1,12 +1,13 @@
 // Where the fault lay. Hand-made timelines are written as a probe worker makes them: a reply
 // is stamped one second after the one before it, a loss six seconds after (its 5 s wait, then
 // the pause). The classifier itself is measured against the line simulator below.
+#include "core/diagnosis.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <vector>
 
-#include "core/diagnosis.h"
 #include "core/diagnosis_text.h"
 #include "core/live_diagnosis.h"
 #include "line_simulator.h"
@@ -51,26 +52,54 @@ struct ScenarioCase {
 
 TEST(Diagnosis, ScenariosGiveTheirVerdicts) {
   const ScenarioCase cases[] = {
-      {"shared outage", Calm(30) + "xxxx" + Calm(30), Calm(30) + "xxxx" + Calm(30),
-       {Verdict::Local}, Verdict::Local, true},
-      {"provider outage", Calm(120), Calm(30) + "xxxx" + Calm(30), {Verdict::BeyondGateway},
-       Verdict::BeyondGateway, true},
+      {"shared outage",
+       Calm(30) + "xxxx" + Calm(30),
+       Calm(30) + "xxxx" + Calm(30),
+       {Verdict::Local},
+       Verdict::Local,
+       true},
+      {"provider outage",
+       Calm(120),
+       Calm(30) + "xxxx" + Calm(30),
+       {Verdict::BeyondGateway},
+       Verdict::BeyondGateway,
+       true},
       // The gateway is back after four losses; the outer host loses six more.
-      {"gateway back halfway", Calm(200) + "xxxx" + Calm(80), Calm(200) + "xxxxxxxxxx" + Calm(30),
-       {Verdict::Mixed}, Verdict::Mixed, true},
-      {"gateway-only trouble", Calm(30) + "xxx" + Calm(30), Calm(120), {}, Verdict::Unknown,
-       false},
-      {"outer high ping beyond", Calm(60), Calm(30) + "hhhh" + Calm(30), {},
-       Verdict::BeyondGateway, true},
-      {"outer high ping with a slow gateway", Calm(30) + std::string(6, 'h') + Calm(30),
-       Calm(30) + "hhhh" + Calm(30), {}, Verdict::Local, true},
+      {"gateway back halfway",
+       Calm(200) + "xxxx" + Calm(80),
+       Calm(200) + "xxxxxxxxxx" + Calm(30),
+       {Verdict::Mixed},
+       Verdict::Mixed,
+       true},
+      {"gateway-only trouble", Calm(30) + "xxx" + Calm(30), Calm(120), {}, Verdict::Unknown, false},
+      {"outer high ping beyond",
+       Calm(60),
+       Calm(30) + "hhhh" + Calm(30),
+       {},
+       Verdict::BeyondGateway,
+       true},
+      {"outer high ping with a slow gateway",
+       Calm(30) + std::string(6, 'h') + Calm(30),
+       Calm(30) + "hhhh" + Calm(30),
+       {},
+       Verdict::Local,
+       true},
       // A wrong gateway address: nothing to hold the outage against.
-      {"dead gateway", std::string(60, 'x'), Calm(30) + "xxxx" + Calm(30), {Verdict::Unknown},
-       Verdict::Unknown, true, GatewayReference::NeverAnswered},
+      {"dead gateway",
+       std::string(60, 'x'),
+       Calm(30) + "xxxx" + Calm(30),
+       {Verdict::Unknown},
+       Verdict::Unknown,
+       true,
+       GatewayReference::NeverAnswered},
       // The session started while the line was down: no baseline to judge the outage alone
       // against, but the rates of the whole session (both lost the same) say local.
-      {"shared outage at the start", "xxxx" + Calm(60), "xxxx" + Calm(60), {Verdict::Local},
-       Verdict::Local, true},
+      {"shared outage at the start",
+       "xxxx" + Calm(60),
+       "xxxx" + Calm(60),
+       {Verdict::Local},
+       Verdict::Local,
+       true},
   };
   for (const ScenarioCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,15 +194,15 @@ TEST(Diagnosis, TextsSayWhereInTheProgramsLanguage) {
   EXPECT_EQ(HeadlineText(d),
             "外网丢包 4 次，网关同样丢包：问题在网关之前（本机、Wi-Fi、网线或路由器）");
   d = Diagnose(Probes(std::string(60, 'x')), Probes(Calm(30) + "xxxx" + Calm(30)), {});
-  EXPECT_EQ(HeadlineText(d),
-            "外网丢包 4 次，网关从未回应，请检查网关地址：无法判断问题在哪一侧");
+  EXPECT_EQ(HeadlineText(d), "外网丢包 4 次，网关从未回应，请检查网关地址：无法判断问题在哪一侧");
   d = Diagnose(Probes(Calm(60)), Probes(Calm(30) + "x" + Calm(20)), {});
   EXPECT_EQ(HeadlineText(d), "外网丢包 1 次，次数太少，还不能判断问题在哪一侧");
   d = Diagnose(Probes("..xx" + Calm(40)), Probes(Calm(40)), {});
   EXPECT_EQ(HeadlineText(d), "外网没有丢包，也没有高ping；网关丢包 2 次，外网未受影响");
   EXPECT_EQ(OutageText(42'000, Verdict::BeyondGateway, false),
             "外网中断 42 秒，网关正常：问题在网关之外");
-  EXPECT_EQ(OutageText(42'000, Verdict::Local, true), "外网中断 42 秒后恢复，网关也不通：问题在网关之前");
+  EXPECT_EQ(OutageText(42'000, Verdict::Local, true),
+            "外网中断 42 秒后恢复，网关也不通：问题在网关之前");
 }
 
 // Fed as a live session feeds it (each probe as it comes, one worker running ahead of the
@@ -210,7 +239,8 @@ TEST(Diagnosis, TheLineAsItStands) {
     live.Add(t, StampText(second), ms);
   };
   int64_t g = kStart, o = kStart;
-  for (int i = 0; i < 30; ++i) add(ProbeTarget::Gateway, ++g, kCalmMs), add(ProbeTarget::Outer, ++o, 30);
+  for (int i = 0; i < 30; ++i)
+    add(ProbeTarget::Gateway, ++g, kCalmMs), add(ProbeTarget::Outer, ++o, 30);
   EXPECT_EQ(LineNowText(live.Now()), "外网正常");
   for (int i = 0; i < 3; ++i) {
     o += 6;
@@ -222,7 +252,8 @@ TEST(Diagnosis, TheLineAsItStands) {
   EXPECT_EQ(down.outageStartMs, (kStart + 36) * 1000 - 5000);
   EXPECT_EQ(down.outageMs, o * 1000 - down.outageStartMs);
   EXPECT_EQ(down.verdict, Verdict::BeyondGateway);
-  EXPECT_EQ(LineNowText(down), "外网中断 " + DurationText(down.outageMs) + "，网关正常：问题在网关之外");
+  EXPECT_EQ(LineNowText(down),
+            "外网中断 " + DurationText(down.outageMs) + "，网关正常：问题在网关之外");
   add(ProbeTarget::Outer, ++o, 30);
   add(ProbeTarget::Gateway, ++g, kCalmMs);
   EXPECT_EQ(LineNowText(live.Now()), "外网恢复正常；此前：问题在网关之外（运营商或更远的网络）");

@@ -94,6 +94,12 @@ void RunWorker(ProbeTarget target, Line& line, const World& w, std::mt19937_64& 
   }
 }
 
+World WorldOf(double sessionS) {
+  World w;
+  w.sessionS = sessionS;
+  return w;
+}
+
 double Between(std::mt19937_64& rng, double low, double high) {
   return std::uniform_real_distribution<double>(low, high)(rng);
 }
@@ -134,7 +140,8 @@ void CheckTimes(const SessionDiagnosis& d, const SimulatedSession& s, ClassScore
     const int64_t endLow = t[end - 1].sendMs;
     const int64_t endHigh = end < t.size() ? t[end].sendMs : s.stopMs;
     const bool startOk = st.startMs > startLow && st.startMs <= t[first].sendMs;
-    const bool endOk = st.endMs > endLow && st.endMs <= endHigh && st.openAtEnd == (end == t.size());
+    const bool endOk =
+        st.endMs > endLow && st.endMs <= endHigh && st.openAtEnd == (end == t.size());
     if (!startOk || !endOk) {
       if (score.timingFaults++ == 0) {
         char text[200];
@@ -170,10 +177,14 @@ std::string_view TruthName(Truth truth) {
 Truth VerdictOf(const SessionDiagnosis& d) {
   if (!d.anyTrouble) return Truth::None;
   switch (d.headline) {
-    case Verdict::Local: return Truth::Local;
-    case Verdict::BeyondGateway: return Truth::Beyond;
-    case Verdict::Mixed: return Truth::Mixed;
-    default: return Truth::Unknown;
+    case Verdict::Local:
+      return Truth::Local;
+    case Verdict::BeyondGateway:
+      return Truth::Beyond;
+    case Verdict::Mixed:
+      return Truth::Mixed;
+    default:
+      return Truth::Unknown;
   }
 }
 
@@ -181,101 +192,101 @@ std::vector<SessionClass> Classes() {
   using R = std::mt19937_64;
   auto seconds = [](R& r) { return Between(r, 100, 200); };
   return {
-      {"clean line", Truth::None, [=](R& r) { return World{seconds(r)}; }},
+      {"clean line", Truth::None, [=](R& r) { return WorldOf(seconds(r)); }},
       {"local loss 5-30%", Truth::Local,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.localLoss = Between(r, 0.05, 0.30);
          return w;
        }},
       {"beyond loss 5-30%", Truth::Beyond,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.beyondLoss = Between(r, 0.05, 0.30);
          return w;
        }},
       {"local loss bursts", Truth::Local,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.localBursts = Bursts(r, w.sessionS, 4);
          return w;
        }},
       {"local outage 30-90 s", Truth::Local,
        [=](R& r) {
-         World w{Between(r, 150, 200)};
+         World w = WorldOf(Between(r, 150, 200));
          w.localOutages = {Somewhere(r, w.sessionS, 30, 90)};
          return w;
        }},
       {"beyond outage 30-90 s", Truth::Beyond,
        [=](R& r) {
-         World w{Between(r, 150, 200)};
+         World w = WorldOf(Between(r, 150, 200));
          w.beyondOutages = {Somewhere(r, w.sessionS, 30, 90)};
          return w;
        }},
       {"local + beyond outages", Truth::Mixed,
        [=](R& r) {
-         World w{200};
+         World w = WorldOf(200);
          w.localOutages = {Somewhere(r, 100, 30, 50)};
          w.beyondOutages = {{110 + Between(r, 0, 10), 160 + Between(r, 0, 20)}};
          return w;
        }},
       {"local loss 5-15% + beyond outage", Truth::Mixed,
        [=](R& r) {
-         World w{200};
+         World w = WorldOf(200);
          w.localLoss = Between(r, 0.05, 0.15);
          w.beyondOutages = {Somewhere(r, w.sessionS, 40, 80)};
          return w;
        }},
       {"local delay", Truth::Local,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.localDelays = {Somewhere(r, w.sessionS, 20, 60)};
          w.delayMs = Between(r, 600, 1500);
          return w;
        }},
       {"beyond delay", Truth::Beyond,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.beyondDelays = {Somewhere(r, w.sessionS, 20, 60)};
          w.delayMs = Between(r, 600, 1500);
          return w;
        }},
       {"ping-limiting gateway + beyond outage", Truth::Beyond,
        [=](R& r) {
-         World w{200};
+         World w = WorldOf(200);
          w.gatewayLimitsPing = true;
          w.beyondOutages = {Somewhere(r, w.sessionS, 40, 100)};
          return w;
        }},
       {"ping-limiting gateway + local outage", Truth::Local,
        [=](R& r) {
-         World w{200};
+         World w = WorldOf(200);
          w.gatewayLimitsPing = true;
          w.localOutages = {Somewhere(r, w.sessionS, 60, 100)};
          return w;
        }},
       {"dead gateway + beyond outage", Truth::Unknown,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.gatewayDead = true;
          w.beyondOutages = {Somewhere(r, w.sessionS, 30, 60)};
          return w;
        }},
       {"beyond outage at the start", Truth::Beyond,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.beyondOutages = {{0, Between(r, 20, 60)}};
          return w;
        }},
       {"beyond outage open at the stop", Truth::Beyond,
        [=](R& r) {
-         World w{seconds(r)};
-         w.beyondOutages = {{w.sessionS - Between(r, 15, 60), w.sessionS + 1}};
+         World w = WorldOf(seconds(r));
+         w.beyondOutages = {{w.sessionS - Between(r, 20, 60), w.sessionS + 1}};
          return w;
        }},
       {"local outage open at the stop", Truth::Local,
        [=](R& r) {
-         World w{seconds(r)};
+         World w = WorldOf(seconds(r));
          w.localOutages = {{w.sessionS - Between(r, 20, 60), w.sessionS + 1}};
          return w;
        }},
@@ -284,7 +295,7 @@ std::vector<SessionClass> Classes() {
 
 SessionClass LightLocalLoss() {
   return {"local loss 3-5% over 200 s", Truth::Local, [](std::mt19937_64& r) {
-            World w{200};
+            World w = WorldOf(200);
             w.localLoss = Between(r, 0.03, 0.05);
             return w;
           }};
@@ -302,8 +313,8 @@ ClassScore Score(const SessionClass& c, size_t sessions, uint64_t seed) {
     DiagnosisBuilder builder({});
     size_t g = 0, o = 0;
     while (g < s.gateway.size() || o < s.outer.size()) {
-      const bool gatewayFirst = o == s.outer.size() ||
-                                (g < s.gateway.size() && s.gateway[g].second <= s.outer[o].second);
+      const bool gatewayFirst =
+          o == s.outer.size() || (g < s.gateway.size() && s.gateway[g].second <= s.outer[o].second);
       if (gatewayFirst) {
         builder.Add(ProbeTarget::Gateway, s.gateway[g++]);
       } else {

@@ -28,10 +28,10 @@ struct World {
   double beyondLoss = 0;  // per probe, beyond the gateway (the outer host only)
   std::vector<Interval> localBursts;  // the local link loses `burstLoss` of its probes
   double burstLoss = 0.8;
-  std::vector<Interval> localOutages;  // nothing crosses the local link
+  std::vector<Interval> localOutages;   // nothing crosses the local link
   std::vector<Interval> beyondOutages;  // nothing reaches the outer host
-  std::vector<Interval> localDelays;   // both targets' round trips grow by delayMs
-  std::vector<Interval> beyondDelays;  // the outer host's grow by delayMs
+  std::vector<Interval> localDelays;    // both targets' round trips grow by delayMs
+  std::vector<Interval> beyondDelays;   // the outer host's grow by delayMs
   double delayMs = 0;
   bool gatewayLimitsPing = false;  // answers about 20 pings a minute, forwards everything
   bool gatewayDead = false;        // a gateway address that never answers

@@ -1,6 +1,11 @@
 // "生成报告…" in the system menu: after a session, the report of that session appears beside
 // its log directory and the program asks the system to open it with the .html program, here
-// a stand-in that records what it was given (no browser is started under Wine).
+// a stand-in that records what it was given (no browser is started under Wine). The page names
+// the addresses of this run's session and says when that session was still running; a long
+// session is read while the window goes on answering; a folder that holds no session is
+// refused and the folder dialog comes again.
+#include <cstdio>
+
 #include "gui_test.h"
 
 namespace qv::gui {
@@ -40,11 +45,154 @@ class HtmlOpener {
   std::string old_;
 };
 
+// GBK (the test's texts) to UTF-8 (the page's).
+std::string Utf8(const std::string& gbk) {
+  const std::wstring wide = Widen(gbk);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
+                      nullptr);
+  return text;
+}
+
+bool Contains(const std::string& page, const std::string& gbk) {
+  return page.find(Utf8(gbk)) != std::string::npos;
+}
+
+bool Complete(const std::string& page) {
+  return page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0;
+}
+
+// The report command, answered "是" (the session it offers); the file it then writes, whole.
+std::string ReportOfOfferedSession(const QuorvaneApp& app, const ProgramDir& dir,
+                                   const std::string& report) {
+  PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
+  const HWND box = app.WaitForMessageBox();
+  EXPECT_TRUE(box) << "no question which session; " << app.Describe();
+  if (!box) return {};
+  EXPECT_TRUE(app.Answer(box, IDYES));
+  std::string page;
+  EXPECT_TRUE(WaitFor([&] { return Complete(page = dir.Read(report).value_or("")); }))
+      << report << "; " << app.Describe();
+  return page;
+}
+
+constexpr char kTargets[] = "目标：IP（网关） 127.0.0.1，外网 127.0.0.2";
+constexpr char kSnapshot[] = "测试仍在进行：本报告是生成时的快照，之后的记录不在其中。";
+
+TEST(ReportMenu, NamesTheAddressesAndSaysWhenTheSessionStillRuns) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write(
+      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.2"}, {"log", "1"}})));
+  ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
+  const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
+  ASSERT_TRUE(opener.ok());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  app.Click(kIdBtnStart);
+  ASSERT_TRUE(WaitFor([&] { return app.LogLines(kOuter).size() >= 3; })) << app.Describe();
+  const auto sessions = dir.List("log");
+  ASSERT_EQ(sessions.size(), 1u);
+  const std::string stem = "log\\" + sessions[0] + "-报告";
+
+  const std::string running = ReportOfOfferedSession(app, dir, stem + ".html");
+  EXPECT_TRUE(Contains(running, kTargets));
+  EXPECT_TRUE(Contains(running, kSnapshot));
+  EXPECT_TRUE(app.Enabled(kIdBtnStop)) << "the session runs on";
+
+  app.Click(kIdBtnStop);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStart); }, kCloseLimitMs));
+  const std::string stopped = ReportOfOfferedSession(app, dir, stem + "(2).html");
+  EXPECT_TRUE(Contains(stopped, kTargets));
+  EXPECT_FALSE(Contains(stopped, kSnapshot));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// A flow file of `lines` replies, one a second from 2020-09-13 00:00:00.
+std::string LongFlow(int lines) {
+  std::string text = "开始进行测试...\r\n";
+  SYSTEMTIME start{2020, 9, 0, 13, 0, 0, 0, 0};
+  FILETIME at{};
+  SystemTimeToFileTime(&start, &at);
+  ULARGE_INTEGER ticks{{at.dwLowDateTime, at.dwHighDateTime}};
+  char line[64];
+  for (int i = 0; i < lines; ++i, ticks.QuadPart += 10000000ULL) {
+    FILETIME now{ticks.LowPart, ticks.HighPart};
+    SYSTEMTIME t{};
+    FileTimeToSystemTime(&now, &t);
+    snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d    响应时间：%dms\r\n", t.wYear,
+             t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, 2 + i % 7);
+    text += line;
+  }
+  return text;
+}
+
+// A week of probes: while it is read, the window takes typing, and the report is not yet whole
+// when the typed text shows.
+TEST(ReportMenu, ALongSessionIsReadWhileTheWindowAnswers) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  for (const char* folder : {"log", "log\\20200913000000", "log\\20200913000000\\IP"}) {
+    ASSERT_TRUE(CreateDirectoryA(dir.Join(folder).c_str(), nullptr));
+  }
+  ASSERT_TRUE(dir.Write("log\\20200913000000\\IP\\1.流水记录.txt", LongFlow(7 * 86400)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
+  const HWND box = app.WaitForMessageBox();
+  ASSERT_TRUE(box) << app.Describe();
+  ASSERT_TRUE(app.Answer(box, IDYES));
+  const std::string report = "log\\20200913000000-报告.html";
+  app.Type(kIdEditGatewaySize, "64");
+  EXPECT_EQ(WaitForText(app, kIdEditGatewaySize, "64"), "64");
+  EXPECT_FALSE(Complete(dir.Read(report).value_or(""))) << "the report was written first";
+  std::string page;
+  EXPECT_TRUE(WaitFor([&] { return Complete(page = dir.Read(report).value_or("")); }, 120000));
+  EXPECT_NE(page.find("<svg"), std::string::npos);
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// The folder dialog and the refusal are both dialog boxes: the refusal has a message text.
+bool IsMessageBox(HWND box) { return GetDlgItem(box, 0xFFFF) != nullptr; }
+
+TEST(ReportMenu, AFolderWithoutASessionIsRefusedAndAnotherCanBePicked) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(CreateDirectoryA(dir.Join("log").c_str(), nullptr));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  // No session in log\: the folder dialog comes at once, opened on log\ itself.
+  PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
+  const HWND picker = app.WaitForMessageBox();
+  ASSERT_TRUE(picker) << app.Describe();
+  ASSERT_FALSE(IsMessageBox(picker));
+  ASSERT_TRUE(app.Answer(picker, IDOK));
+  const HWND refusal = WaitFor([&]() -> HWND {
+    HWND box = app.WaitForMessageBox();
+    return box && box != picker && IsMessageBox(box) ? box : nullptr;
+  });
+  ASSERT_TRUE(refusal) << app.Describe();
+  EXPECT_NE(TextOf(GetDlgItem(refusal, 0xFFFF)).find("请选择一次测试的日志目录"), std::string::npos)
+      << TextOf(GetDlgItem(refusal, 0xFFFF));
+  ASSERT_TRUE(app.Answer(refusal, IDOK));
+  const HWND again = WaitFor([&]() -> HWND {
+    HWND box = app.WaitForMessageBox();
+    return box && box != refusal && !IsMessageBox(box) ? box : nullptr;
+  });
+  ASSERT_TRUE(again) << "the folder dialog did not come again; " << app.Describe();
+  ASSERT_TRUE(app.Answer(again, IDCANCEL));
+  Ask(app.main(), WM_NULL);
+  EXPECT_TRUE(dir.List("log").empty());
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST(ReportMenu, WritesTheLastSessionsReportAndOpensIt) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
-  ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"},
-                                            {"log", "1"}})));
+  ASSERT_TRUE(dir.Write(
+      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"}, {"log", "1"}})));
   ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
   const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
   ASSERT_TRUE(opener.ok());

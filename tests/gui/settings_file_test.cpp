@@ -1,9 +1,10 @@
 // A settings file that cannot be read whole (too large, not a file, not GBK text) is never
-// written: the program says so in a notice, runs with the defaults, and leaves the file as
-// it was, byte for byte.
+// written: the program says so in a notice (why, in words, and that this run's changes are not
+// kept), runs with the defaults, and leaves the file as it was, byte for byte.
 #include <optional>
 
 #include "gui_test.h"
+#include "harness/screen_check.h"
 
 namespace qv::gui {
 namespace {
@@ -20,14 +21,20 @@ std::string SizedIni(size_t length) {
 struct Case {
   const char* name;
   std::optional<std::string> bytes;  // none: ini.ini is a directory
-  const char* problem;               // the end of the notice, or "" when the system's own
+  const char* reason;                // as the notice gives it
 };
+
+std::string Notice(const std::string& path, const std::string& reason) {
+  return "无法读取设置文件：\r\n" + path + "\r\n\r\n原因：" + reason +
+         "。\r\n\r\n本次运行使用默认设置，所做的更改不会保存，设置文件保持原样。";
+}
 
 TEST(SettingsFile, AFileThatCannotBeReadIsNoticedAndLeftAsItIs) {
   const Case cases[] = {
-      {"larger than 1 MiB", SizedIni(2 << 20), "larger than 1048576 bytes"},
-      {"a directory", std::nullopt, ""},
-      {"invalid GBK bytes", SizedIni(0) + "note=\x81\x20\xff\x80\r\n", "not GBK text"},
+      {"larger than 1 MiB", SizedIni(2 << 20), "文件太大（超过 1024 KB）"},
+      {"a directory", std::nullopt, "没有读取它的权限，或者它是一个文件夹"},
+      {"invalid GBK bytes", SizedIni(0) + "note=\x81\x20\xff\x80\r\n",
+       "它的内容不是 GBK 编码的文本"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,12 +53,9 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNoticedAndLeftAsItIs) {
       EXPECT_TRUE(box) << app.Describe();
       if (box) {
         EXPECT_EQ(TextOf(box), "温馨提示：");
-        const std::string notice = TextOf(GetDlgItem(box, 0xFFFF));
-        const std::string start = "cannot read the settings file " + ini + ": ";
-        EXPECT_EQ(notice.substr(0, start.size()), start);
-        if (*c.problem) {
-          EXPECT_EQ(notice, start + c.problem);
-        }
+        EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), Notice(ini, c.reason));
+        // The path stands on a line of its own, whole: the box is wide enough for it.
+        EXPECT_TRUE(ShowsOnScreen(box, std::string("notice-") + c.name));
         EXPECT_TRUE(app.Answer(box, IDOK));
       }
       EXPECT_EQ(app.Text(kIdEditGatewaySize), "32");  // the defaults, not the file's 64

@@ -1,7 +1,8 @@
 // The floating status window and the help window of the running program, driven through the
 // main window's buttons: the floating window's place (default, remembered across closing and
 // across sessions, (0, 0) and (1, 1) counting as none), its style, its labels after loopback
-// replies, the toggle and the stop closing it; the help text and its modality.
+// replies, the toggle and the stop closing it; the help text and its modality; the record list
+// with no session, as the screen shows it.
 #include "harness/tool_windows.h"
 
 #include <algorithm>
@@ -262,6 +263,34 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   PostMessageW(help, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(help); }));
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(app.main()) != FALSE; }));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// With no session since start-up the "查记录" buttons are still disabled; the test enables one
+// to open the window as a session's first episode would.
+TEST(RecordListWindow, EmptyListsShowNoDataUnderTheProgramsIcon) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  EnableWindow(app.Control(kIdBtnWgPing), TRUE);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnWgPing); }));
+  app.Click(kIdBtnWgPing);
+  HWND window = WaitFor([&]() -> HWND {
+    HWND found = WindowOfClass(app, kRecordListWindowClass);
+    return found && IsWindowVisible(found) && GetPropW(found, kRecordFilledProperty) ? found
+                                                                                     : nullptr;
+  });
+  ASSERT_TRUE(window) << app.Describe();
+  EXPECT_TRUE(WaitFor([&] { return CaptionShowsProgramIcon(window); }));
+  std::vector<HWND> labels;
+  for (int row = 0; row < 4; ++row) labels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
+  EXPECT_TRUE(ShowsOnScreen(window, "empty", labels));
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(ListBoxLines(GetDlgItem(window, kIdRecordList0 + row)).empty());
+    EXPECT_TRUE(IsWindowVisible(labels[row]));
+  }
   EXPECT_EQ(app.Close(), 0u);
 }
 

@@ -1,7 +1,8 @@
 // The route trace window of the real program, tracing loopback only (127.0.0.1 answers at hop
 // 1, so a trace gives one line): the stored data size at opening, the copy, the empty list,
 // the host that does not resolve (an empty host, which no name service is asked about), the
-// resize rule, and btn_tracert reusing the open window. Closing mid-trace and btn_tracert
+// resize rule, btn_tracert reusing the open window, and the window as the screen shows it
+// (centred, the program's icon, the hop columns lined up). Closing mid-trace and btn_tracert
 // during a trace need a trace that lasts: tests/app/trace_window_test.cpp scripts one.
 #include "app/window_contract.h"
 #include "gui_test.h"
@@ -138,6 +139,59 @@ TEST(TraceWindowGui, ListFollowsTheWindowHeightAndBtnTracertReusesTheWindow) {
   EXPECT_EQ(again.Lines().size(), 1u);
 
   // Closing the main window closes the trace window with it.
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// A hop that gave no reply, as the trace writes it: "*" for the address, 超时 for the time.
+const std::string kSilentHopLine = "Hop:  2   IP:*                 Time:超时";
+
+// The screen rows of the list's first `count` items.
+std::vector<RECT> ItemRows(HWND list, int count) {
+  RECT client{};
+  GetClientRect(list, &client);
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const LRESULT height = Ask(list, LB_GETITEMHEIGHT);
+  std::vector<RECT> rows;
+  for (int i = 0; i < count && height > 0; ++i) {
+    const int top = client.top + i * int(height);
+    rows.push_back({client.left, top, client.right, top + int(height)});
+  }
+  return rows;
+}
+
+TEST(TraceWindowGui, OpensCentredWithTheProgramsIconAndItsHopColumnsLineUp) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  const TraceView trace = TraceLoopback(app);
+  ASSERT_TRUE(trace.window) << app.Describe();
+
+  RECT frame{}, work{};
+  GetWindowRect(trace.window, &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(frame.left, work.left + (work.right - work.left - 385) / 2);
+  EXPECT_EQ(frame.top, work.top + (work.bottom - work.top - 439) / 2);
+  EXPECT_TRUE(WaitFor([&] { return CaptionShowsProgramIcon(trace.window); }));
+
+  // The loopback hop under a silent one: their time columns start at the same place.
+  HWND list = trace.Item(kIdTraceList);
+  const std::wstring silent = Widen(kSilentHopLine);
+  DWORD_PTR added = 0;
+  SendMessageTimeoutW(list, LB_ADDSTRING, 0, LPARAM(silent.c_str()), SMTO_NORMAL, kAnswerLimitMs,
+                      &added);
+  const auto lines = trace.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[1], kSilentHopLine);
+  EXPECT_TRUE(ShowsOnScreen(trace.window, "hop-columns"));
+  const std::vector<RECT> rows = ItemRows(list, 2);
+  ASSERT_EQ(rows.size(), 2u);
+  RECT both{};
+  UnionRect(&both, &rows[0], &rows[1]);
+  const ScreenShot shot = CaptureScreen(both);
+  const int replied = StartAfterWidestGap(shot, rows[0]),
+            timedOut = StartAfterWidestGap(shot, rows[1]);
+  EXPECT_GT(replied, rows[0].left);
+  EXPECT_EQ(timedOut, replied) << lines[0] << " / " << lines[1];
   EXPECT_EQ(app.Close(), 0u);
 }
 

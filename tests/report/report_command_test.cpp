@@ -76,5 +76,55 @@ TEST(ReportCommand, ExitCodes) {
   EXPECT_NE(o.out.find(Utf8(u8"LOGDIR-报告.html")), std::string::npos) << o.out;
 }
 
+// The session ran with the outer host's threshold at 300 ms: its 400 ms replies were high
+// ping. The report reads that from the ini.ini beside the log folder; --threshold overrides.
+TEST(ReportCommand, UsesTheSessionsThresholdsFromBesideTheLogFolder) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.fsPath() / "log");
+  const std::string session = dir.path() + "/log/20200913000000";
+  auto outer = test::Steady(1'600'000'000, 60, 30);
+  for (int s = 20; s < 30; ++s) outer[s].latencyMs = 400;
+  test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 60, 2)));
+  test::WriteFlowFile(session, "外网", test::FlowText(outer));
+  const auto spells = [](const std::string& page) {
+    const std::string cell = Utf8(u8"<td class=\"l\">高ping</td>");
+    size_t n = 0;
+    for (size_t at = page.find(cell); at != std::string::npos; at = page.find(cell, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* ini;  // nullptr: no settings file
+    std::vector<std::string> args;
+    size_t spells;
+    std::string thresholdLine;
+  } cases[] = {
+      {nullptr, {}, 0, Utf8(u8"高ping阈值：IP 500ms，外网 500ms（默认）")},
+      {"[pingtest]\r\ngway_pi_time=200\r\nouter_pi_time=300\r\n",
+       {},
+       1,
+       Utf8(u8"高ping阈值：IP 200ms，外网 300ms（来自 ") + dir.path() + Utf8(u8"/ini.ini）")},
+      {"[pingtest]\r\nouter_pi_time=300\r\n",
+       {"--threshold", "450"},
+       0,
+       Utf8(u8"高ping阈值：IP 450ms，外网 450ms（来自 --threshold）")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    std::filesystem::remove(dir.fsPath() / "ini.ini");
+    if (c.ini != nullptr) std::ofstream(dir.fsPath() / "ini.ini", std::ios::binary) << c.ini;
+    const std::string output = dir.path() + "/r" + std::to_string(n++) + ".html";
+    std::vector<std::string> args = {session, "-o", output};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = RunReport(dir, args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string page = Slurp(output);
+    EXPECT_EQ(spells(page), c.spells);
+    EXPECT_NE(page.find("<p class=\"meta\" id=\"threshold\">" + c.thresholdLine + "</p>"),
+              std::string::npos)
+        << page.substr(0, 2000);
+  }
+}
+
 }  // namespace
 }  // namespace qv

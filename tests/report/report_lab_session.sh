@@ -1,8 +1,8 @@
 #!/bin/bash
 # report_lab_session.sh QUORVANE WORKDIR      (run by with-lab.sh in the lab's client namespace)
 #   A real session with --report against the lab's gateway r1 and the host tgt behind it:
-#   calm, then r1 down (it neither answers nor forwards: both targets lose), calm, then tgt
-#   silent (only the outer host loses), calm, Ctrl-C. The report written at the stop must call
+#   half a minute calm, then r1 down for five probes (it neither answers nor forwards: both
+#   targets lose), calm, then tgt silent for five (only the outer host loses), calm, Ctrl-C. The report written at the stop must call
 #   the first outage local and the second beyond the gateway, and load cleanly in Chromium
 #   (screenshot lab.png in WORKDIR).
 set -euo pipefail
@@ -52,18 +52,20 @@ wait_for() {  # wait_for FOLDER WHAT N: until the flow file holds N such lines (
 "$quorvane" --dir "$dir" --gateway "$QV_LAB_GATEWAY" --outer "$QV_LAB_TARGET" --log \
   --record all --plain --report >"$dir/out" 2>"$dir/err" &
 pid=$!
-wait_for IP "$replied" 4
-wait_for 外网 "$replied" 4
+# A baseline first: an outage is judged on its own only when random loss could not make it,
+# which half a minute of calm replies shows.
+wait_for IP "$replied" 30
+wait_for 外网 "$replied" 30
 
 gateway_down on
-wait_for 外网 "$lost" 3
-wait_for IP "$lost" 3
+wait_for 外网 "$lost" 5
+wait_for IP "$lost" 5
 gateway_down off
-wait_for IP "$replied" $(( $(count IP "$replied") + 4 ))
-wait_for 外网 "$replied" $(( $(count 外网 "$replied") + 4 ))
+wait_for IP "$replied" $(( $(count IP "$replied") + 20 ))
+wait_for 外网 "$replied" $(( $(count 外网 "$replied") + 20 ))
 
 outer_silent 1
-wait_for 外网 "$lost" $(( $(count 外网 "$lost") + 3 ))
+wait_for 外网 "$lost" $(( $(count 外网 "$lost") + 5 ))
 outer_silent 0
 wait_for 外网 "$replied" $(( $(count 外网 "$replied") + 4 ))
 wait_for IP "$replied" $(( $(count IP "$replied") + 2 ))

@@ -20,13 +20,13 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Gateway steady; the outer host loses six probes twice, the gateway with it the first time.
+// Gateway steady; the outer host loses ten probes twice, the gateway with it the first time.
 std::string WriteSession(const test::TempDir& dir) {
   const std::string session = dir.Join("20200913000000");
   auto gateway = test::Steady(kStart, 600, 2);
   auto outer = test::Steady(kStart, 600, 40);
-  for (int s = 200; s < 206; ++s) gateway[s].latencyMs = outer[s].latencyMs = -1;
-  for (int s = 400; s < 406; ++s) outer[s].latencyMs = -1;
+  for (int s = 200; s < 210; ++s) gateway[s].latencyMs = outer[s].latencyMs = -1;
+  for (int s = 400; s < 410; ++s) outer[s].latencyMs = -1;
   test::WriteFlowFile(session, "IP", test::FlowText(gateway));
   test::WriteFlowFile(session, "外网", test::FlowText(outer));
   return session;
@@ -35,7 +35,7 @@ std::string WriteSession(const test::TempDir& dir) {
 TEST(WriteReport, APageThatNeedsNothingFromOutside) {
   test::TempDir dir;
   const std::string session = WriteSession(dir);
-  const ReportResult r = WriteSessionReport(session, "", {}, {{"198.18.0.1", "example.lab"}, ""});
+  const ReportResult r = WriteSessionReport(session, "", {}, {{"198.18.0.1", "example.lab"}, "", ""});
   ASSERT_EQ(r.status, ReportStatus::Written) << r.message;
   EXPECT_EQ(r.path, session + "-报告.html");
   const std::string html = ReadWholeFile(r.path);

@@ -1,5 +1,6 @@
 #include "cli/commands/report_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 
 #include "cli/outputs/session_report.h"
 #include "cli/visible_text.h"
+#include "core/settings_store.h"
+#include "platform/fs.h"
 #include "platform/text_encoding.h"
 
 namespace qv::cli {
@@ -24,7 +27,9 @@ constexpr char kUsage[] =
     "episodes and, for each, whether the fault lay before the gateway or beyond it.\n"
     "\n"
     "  -o, --output FILE   where to write it (default: LOGDIR-报告.html, beside LOGDIR)\n"
-    "      --threshold MS  a reply slower than MS is a high ping (default 500)\n"
+    "      --threshold MS  a reply slower than MS is a high ping, for both targets (default:\n"
+    "                      each target's threshold in the ini.ini beside the log folder,\n"
+    "                      as the session had it, else 500)\n"
     "  -h, --help          show this help and exit\n"
     "\n"
     "An existing file is never replaced: the report then takes the name with (2), (3)...\n"
@@ -32,9 +37,9 @@ constexpr char kUsage[] =
     "LOGDIR is not a session's log directory.\n";
 
 struct ReportOptions {
-  std::string directory;  // GBK
-  std::string output;     // GBK; empty: the default
-  int32_t thresholdMs = 500;
+  std::string directory;               // GBK
+  std::string output;                  // GBK; empty: the default
+  std::optional<int32_t> thresholdMs;  // given on the command line
   bool help = false;
   std::string error;  // UTF-8
 };
@@ -89,6 +94,46 @@ ReportOptions ParseReportOptions(int argc, char* argv[]) {
   return o;
 }
 
+// The folder that holds `path`, as a path ("." for a bare name).
+std::string ParentOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return path == "." || path == ".." ? std::string(path) + "/.." : ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+// A session's directory is <program directory>/log/<start time>; the settings it ran with are
+// in <program directory>/ini.ini.
+std::string SettingsBeside(std::string_view sessionDirectory) {
+  return JoinPath(ParentOf(ParentOf(sessionDirectory)), kSettingsFileName);
+}
+
+// The thresholds and the outer host's high-ping ignore count: from --threshold, else from the
+// settings file beside the log folder, else the defaults. The file is only read.
+DiagnosisOptions ReportDiagnosisOptions(const ReportOptions& o, std::string& source) {
+  DiagnosisOptions options;
+  const std::string path = SettingsBeside(o.directory);
+  const SettingsStore store(path);
+  const bool readable = FileExists(path) && store.ReadProblem().empty();
+  if (readable) {
+    for (ProbeTarget target : kProbeTargets) {
+      options.thresholdMs[Index(target)] =
+          ThresholdFromText(store.ReadSetting(SettingKey(target, TargetSetting::Threshold), "500"));
+      options.ignoreCount[Index(target)] = std::clamp(
+          store.ReadSettingInt(SettingKey(target, TargetSetting::HighPingIgnore), "0"), 0, 3);
+    }
+    source = "来自 " + path;
+  } else {
+    source = "默认";
+  }
+  if (o.thresholdMs) {
+    options.thresholdMs = {*o.thresholdMs, *o.thresholdMs};
+    source = "来自 --threshold";
+  }
+  return options;
+}
+
 }  // namespace
 
 int RunReportCommand(int argc, char* argv[]) {
@@ -100,9 +145,9 @@ int RunReportCommand(int argc, char* argv[]) {
     return kUsageError;
   }
   if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;
-  DiagnosisOptions options;
-  options.thresholdMs = {o.thresholdMs, o.thresholdMs};
-  const ReportResult result = WriteReport(o.directory, o.output, options, {});
+  std::string source;
+  const DiagnosisOptions options = ReportDiagnosisOptions(o, source);
+  const ReportResult result = WriteReport(o.directory, o.output, options, {}, source);
   if (result.status == ReportStatus::Written) {
     std::printf("%s\n", VisibleUtf8(GbkToUtf8(result.path)).c_str());
     return 0;

@@ -8,9 +8,11 @@ namespace qv::cli {
 
 ReportResult WriteReport(std::string_view directory, std::string_view output,
                          const DiagnosisOptions& options,
-                         const std::array<std::string, 2>& addresses) {
+                         const std::array<std::string, 2>& addresses,
+                         std::string_view thresholdSource) {
   ReportContext context;
   context.addresses = addresses;
+  context.thresholdSource = thresholdSource;
   context.generatedAt = FormatTime();
   return WriteSessionReport(directory, output, options, context);
 }
@@ -33,8 +35,8 @@ std::string StretchBlock(const SessionDiagnosis& d, StretchKind kind, std::strin
   bool first = true;
   for (size_t v = 0; v < kVerdictCount; ++v) {
     if (by[v] == 0) continue;
-    text += (first ? ": " : ", ") + std::string(VerdictLabel(Verdict(v))) + " " +
-            std::to_string(by[v]);
+    text +=
+        (first ? ": " : ", ") + std::string(VerdictLabel(Verdict(v))) + " " + std::to_string(by[v]);
     first = false;
   }
   text += "\r\n";
@@ -45,8 +47,8 @@ std::string StretchBlock(const SessionDiagnosis& d, StretchKind kind, std::strin
     text += StretchLine(s);
   }
   if (count > kListedStretches) {
-    text += "  (另有 " + std::to_string(count - std::min<uint64_t>(count, kListedStretches)) +
-            " " + std::string(unit) + "未列出)\r\n";
+    text += "  (另有 " + std::to_string(count - std::min<uint64_t>(count, kListedStretches)) + " " +
+            std::string(unit) + "未列出)\r\n";
   }
   return text;
 }
@@ -56,9 +58,9 @@ std::string StretchBlock(const SessionDiagnosis& d, StretchKind kind, std::strin
 std::string DiagnosisReportText(const SessionDiagnosis& d) {
   const LossFigures& l = d.losses;
   std::string text = "== 诊断 ==\r\n" + HeadlineText(d) + "\r\n";
-  text += "外网探测 " + std::to_string(l.outerProbes) + " 次, 丢包 " +
-          std::to_string(l.outerLost) + " 次; 网关探测 " + std::to_string(l.gatewayProbes) +
-          " 次, 丢包 " + std::to_string(l.gatewayLost) + " 次\r\n";
+  text += "外网探测 " + std::to_string(l.outerProbes) + " 次, 丢包 " + std::to_string(l.outerLost) +
+          " 次; 网关探测 " + std::to_string(l.gatewayProbes) + " 次, 丢包 " +
+          std::to_string(l.gatewayLost) + " 次\r\n";
   text += StretchBlock(d, StretchKind::Outage, "外网中断", "次");
   text += StretchBlock(d, StretchKind::HighPing, "外网高ping时段", "段");
   return text;

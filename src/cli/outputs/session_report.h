@@ -13,7 +13,8 @@ namespace qv::cli {
 // WriteSessionReport with the time of writing filled in.
 ReportResult WriteReport(std::string_view directory, std::string_view output,
                          const DiagnosisOptions& options,
-                         const std::array<std::string, 2>& addresses);
+                         const std::array<std::string, 2>& addresses,
+                         std::string_view thresholdSource = "本次测试的设置");
 
 // The diagnosis figures as lines for the final report (GBK, CR LF).
 std::string DiagnosisReportText(const SessionDiagnosis& diagnosis);

@@ -16,8 +16,9 @@ namespace qv::cli {
 namespace {
 
 inline constexpr size_t kRecentLogLines = 20;
-inline constexpr int kFixedScreenRows = 25;  // title, diagnosis and both targets without their log lines
-inline constexpr int kGraphMargin = 18;      // the indent and "  峰值:NNNNNms" beside the graph
+inline constexpr int kFixedScreenRows =
+    25;  // title, diagnosis and both targets without their log lines
+inline constexpr int kGraphMargin = 18;  // the indent and "  峰值:NNNNNms" beside the graph
 // The alternate screen, no cursor, and no line wrap: a line wider than the terminal is cut,
 // so that every line stays on its own row, where the redraw of changed lines expects it.
 inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,8 @@ constexpr int kLeastTextPixels = 4;
 constexpr POINT kCaptionPoint{12, 7};
 constexpr int kCaptionBandHeight = 16;
 constexpr int kButtonFrame = 3;  // a push button's 3-D frame inside its client area
+constexpr int kSunkenEdge = 2;   // WS_EX_CLIENTEDGE: two lines on each side
+constexpr int kCutReach = 2;     // columns next to a cutting edge where ink means a cut glyph
 
 std::string ClassOf(HWND window) {
   char name[64] = "";
@@ -72,9 +75,7 @@ POINT OwnPoint(HWND control) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-bool Within(HWND window, HWND ancestor) {
-  return window == ancestor || IsChild(ancestor, window);
-}
+bool Within(HWND window, HWND ancestor) { return window == ancestor || IsChild(ancestor, window); }
 
 // The fault of a control whose own point shows something else, or "".
 std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& covers) {
@@ -111,18 +112,115 @@ RECT TextArea(HWND control) {
   return client;
 }
 
-// Pixels of the area that differ from its most frequent colour (its background).
-int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
+// The most frequent colour of the area (its background).
+COLORREF BackgroundOf(const ScreenShot& shot, RECT area) {
   IntersectRect(&area, &area, &shot.rect);
   std::map<COLORREF, int> counts;
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x) ++counts[shot.At(x, y)];
-  int total = 0, most = 0;
+  COLORREF background = 0;
+  int most = -1;
   for (const auto& [colour, count] : counts) {
-    total += count;
-    most = std::max(most, count);
+    if (count > most) background = colour, most = count;
   }
-  return total - most;
+  return background;
+}
+
+// Pixels of the area that differ from its background.
+int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
+  IntersectRect(&area, &area, &shot.rect);
+  const COLORREF background = BackgroundOf(shot, area);
+  int apart = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) apart += shot.At(x, y) != background;
+  return apart;
+}
+
+// One side of a rectangle as a walk: where it starts, the step along it and the step inwards.
+struct Side {
+  const char* name;
+  POINT start;
+  POINT along;
+  POINT inwards;
+  int length;
+};
+
+std::vector<Side> SidesOf(RECT r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  return {{"top", {r.left, r.top}, {1, 0}, {0, 1}, width},
+          {"bottom", {r.left, r.bottom - 1}, {1, 0}, {0, -1}, width},
+          {"left", {r.left, r.top}, {0, 1}, {1, 0}, height},
+          {"right", {r.right - 1, r.top}, {0, 1}, {-1, 0}, height}};
+}
+
+bool HasSunkenEdge(HWND control) {
+  return ClassOf(control) == "Edit" && (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+}
+
+// The sides of an edit box whose edge shows only the window's face colour at some place where
+// the box is the window on top (the corners, shared by two sides, are left out).
+std::string EdgeFault(const ScreenShot& shot, HWND window, HWND control) {
+  RECT frame{};
+  GetWindowRect(control, &frame);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::string missing;
+  for (const Side& side : SidesOf(frame)) {
+    int erased = 0;
+    for (int i = kSunkenEdge; i < side.length - kSunkenEdge; ++i) {
+      const POINT outer{side.start.x + side.along.x * i, side.start.y + side.along.y * i};
+      if (!PtInRect(&shot.rect, outer) || !Within(DeepestAt(window, outer), control)) continue;
+      bool drawn = false;
+      for (int depth = 0; depth < kSunkenEdge; ++depth) {
+        drawn = drawn ||
+                shot.At(outer.x + side.inwards.x * depth, outer.y + side.inwards.y * depth) != face;
+      }
+      erased += !drawn;
+    }
+    if (erased > 0)
+      missing += std::string(missing.empty() ? "" : ", ") + side.name + " (" +
+                 std::to_string(erased) + " px)";
+  }
+  return missing.empty() ? std::string() : Describe(control) + ": its edge is missing: " + missing;
+}
+
+// A label that reaches past its window's client area, with ink on the edge that cuts it.
+std::string CutTextFault(const ScreenShot& shot, HWND window, HWND control) {
+  if (ClassOf(control) != "Static" || !HoldsText(control)) return {};
+  RECT client{}, label{};
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(control, &label);
+  RECT shown{};
+  if (!IntersectRect(&shown, &label, &client)) return {};
+  const COLORREF background = BackgroundOf(shot, shown);
+  auto inkOnColumn = [&](int x) {
+    for (int y = shown.top; y < shown.bottom; ++y)
+      if (shot.At(x, y) != background) return true;
+    return false;
+  };
+  auto inkOnRow = [&](int y) {
+    for (int x = shown.left; x < shown.right; ++x)
+      if (shot.At(x, y) != background) return true;
+    return false;
+  };
+  // A glyph keeps a pixel or two of its cell blank: ink that near the edge began beyond it.
+  auto inkOnColumns = [&](int from, int step) {
+    for (int i = 0; i < kCutReach; ++i)
+      if (inkOnColumn(from + step * i)) return true;
+    return false;
+  };
+  auto inkOnRows = [&](int from, int step) {
+    for (int i = 0; i < kCutReach; ++i)
+      if (inkOnRow(from + step * i)) return true;
+    return false;
+  };
+  std::string cut;
+  if (label.left < client.left && inkOnColumns(shown.left, 1)) cut += " left";
+  if (label.right > client.right && inkOnColumns(shown.right - 1, -1)) cut += " right";
+  if (label.top < client.top && inkOnRows(shown.top, 1)) cut += " top";
+  if (label.bottom > client.bottom && inkOnRows(shown.bottom - 1, -1)) cut += " bottom";
+  return cut.empty() ? std::string()
+                     : Describe(control) + ": its text is cut by the window's" + cut + " edge";
 }
 
 std::string TestName() {
@@ -158,7 +256,8 @@ ScreenShot CaptureScreen(RECT rect) {
   ReleaseDC(nullptr, screen);
   if (!read) return shot;
   shot.pixels.reserve(bgrx.size());
-  for (DWORD pixel : bgrx) shot.pixels.push_back(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
+  for (DWORD pixel : bgrx)
+    shot.pixels.push_back(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
   return shot;
 }
 
@@ -203,7 +302,8 @@ std::string ScreenShotPath(const std::string& state) {
 
 std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& covers) {
   RECT frame{};
-  if (!IsWindowVisible(window) || !GetWindowRect(window, &frame)) return {"the window is not shown"};
+  if (!IsWindowVisible(window) || !GetWindowRect(window, &frame))
+    return {"the window is not shown"};
   const ScreenShot shot = CaptureScreen(frame);
   if (shot.empty()) return {"the screen could not be read"};
   std::vector<std::string> faults;
@@ -212,12 +312,53 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
     if (fault.empty() && HoldsText(control)) {
       const int apart = PixelsApartFromBackground(shot, TextArea(control));
       if (apart < kLeastTextPixels)
-        fault = Describe(control) + ": holds text, but shows one colour (" +
-                std::to_string(apart) + " pixels apart)";
+        fault = Describe(control) + ": holds text, but shows one colour (" + std::to_string(apart) +
+                " pixels apart)";
     }
     if (!fault.empty()) faults.push_back(fault);
+    HWND parent = GetParent(control);
+    if (HasSunkenEdge(control) && parent == window) {
+      if (std::string edge = EdgeFault(shot, window, control); !edge.empty())
+        faults.push_back(edge);
+    }
+    if (std::string cut = CutTextFault(shot, parent, control); !cut.empty()) faults.push_back(cut);
   }
   return faults;
+}
+
+int StartAfterWidestGap(const ScreenShot& shot, RECT row) {
+  IntersectRect(&row, &row, &shot.rect);
+  const COLORREF background = BackgroundOf(shot, row);
+  int widest = 0, start = -1, gap = 0;
+  bool inkSeen = false;
+  for (int x = row.left; x < row.right; ++x) {
+    bool ink = false;
+    for (int y = row.top; y < row.bottom && !ink; ++y) ink = shot.At(x, y) != background;
+    if (!ink) {
+      ++gap;
+      continue;
+    }
+    if (inkSeen && gap > widest) widest = gap, start = x;
+    inkSeen = true;
+    gap = 0;
+  }
+  return start;
+}
+
+bool CaptionShowsProgramIcon(HWND window) {
+  RECT frame{}, client{};
+  GetWindowRect(window, &frame);
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  // The caption's left end, where the system menu's icon is drawn.
+  const ScreenShot shot = CaptureScreen({frame.left, frame.top, frame.left + 40, client.top});
+  int grey = 0, cyan = 0;
+  for (COLORREF c : shot.pixels) {
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    grey += std::abs(r - 96) < 12 && std::abs(g - 96) < 12 && std::abs(b - 96) < 12;
+    cyan += r < 90 && g > 180 && b > 180;
+  }
+  return grey >= 20 && cyan >= 3;
 }
 
 ::testing::AssertionResult ShowsOnScreen(HWND window, const std::string& state,
@@ -229,7 +370,8 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
   const std::string path = ScreenShotPath(state);
   const bool saved = SaveScreenShot(CaptureScreen(frame), path);
   if (faults.empty()) {
-    return ::testing::AssertionSuccess() << state << (saved ? " saved as " : " not saved: ") << path;
+    return ::testing::AssertionSuccess()
+           << state << (saved ? " saved as " : " not saved: ") << path;
   }
   auto result = ::testing::AssertionFailure()
                 << state << " on the screen (" << (saved ? "saved as " : "not saved: ") << path

@@ -1,8 +1,11 @@
 // A window as the screen shows it, not as its controls answer messages: a control can hold the
-// right lines and still be painted over by a sibling. Two checks per visible control:
+// right lines and still be painted over by a sibling. The checks per visible control:
 // - the point at its centre belongs to it (no sibling above it in the Z order, and no other
 //   top-level window, covers it there);
-// - where it holds text, its pixels on the screen are not all one colour.
+// - where it holds text, its pixels on the screen are not all one colour;
+// - an edit box with a sunken edge shows that edge on all four sides, wherever it is the
+//   window on top (a sibling that paints over it there erases it);
+// - a label that reaches past its window's edge shows no ink on that edge (its text is cut).
 // Each check saves the screenshot of the window as a test artefact (QV_SCREEN_DIR, under the
 // build directory), named after the test and the state it shows.
 #pragma once
@@ -39,6 +42,14 @@ std::string ScreenShotPath(const std::string& state);
 // `covers` are controls that lie over another on purpose (a "无数据" label over its empty
 // list box): a control whose centre lies under one of them is not reported.
 std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& covers = {});
+
+// The screen x where a row of text starts again after its widest blank gap: the start of the
+// last column of a line laid out with blanks. -1 when the row shows no gap.
+int StartAfterWidestGap(const ScreenShot& shot, RECT row);
+
+// Whether the caption of `window` shows the program's icon (a dark grey square with a cyan
+// pulse line), not the system's default one.
+bool CaptionShowsProgramIcon(HWND window);
 
 // Waits until ScreenFaults finds nothing (the program may still be painting), saves the
 // window's screenshot as `state`, and reports the faults seen last.
