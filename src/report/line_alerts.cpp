@@ -40,7 +40,10 @@ std::optional<OutageNotice> OutageAlerts::Update(const LiveGraph& graph, int64_t
       announced_ = false;
     }
     const int64_t lasted = std::max(nowMs, open->endMs) - open->startMs;
-    if (!announced_ && lasted >= int64_t{settings_.afterSeconds} * 1000) {
+    const int64_t dueMs = int64_t{settings_.afterSeconds} * 1000;
+    const bool judged =
+        open->verdict != Verdict::Unknown || lasted >= std::max(dueMs, kVerdictWaitMs);
+    if (!announced_ && lasted >= dueMs && judged) {
       waiting_ = OutageNotice{lasted, open->verdict, false};
       announced_ = true;
     }

@@ -45,6 +45,10 @@ struct OutageNotice {
 class OutageAlerts {
  public:
   static constexpr int64_t kMinGapMs = 60000;
+  // The diagnosis needs a few lost probes before it can say where an outage lies: the notice
+  // of a lasting outage waits for a verdict until the outage is this long, then says what is
+  // known.
+  static constexpr int64_t kVerdictWaitMs = 25000;
 
   explicit OutageAlerts(AlertSettings settings = {}) : settings_(settings) {}
   // After each probe fed to `graph`, with the stamp of that probe: the notice to show now.

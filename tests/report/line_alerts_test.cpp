@@ -65,14 +65,19 @@ struct Shown {
   OutageNotice notice;
 };
 
-std::vector<Shown> Notices(AlertSettings settings, int64_t seconds, auto lost) {
+// `judgedAfter`: how many seconds into an outage the diagnosis finds its verdict.
+std::vector<Shown> Notices(AlertSettings settings, int64_t seconds, auto lost,
+                           int64_t judgedAfter = 0, Verdict verdict = Verdict::BeyondGateway) {
   LiveGraph graph;
   OutageAlerts alerts(settings);
   std::vector<Shown> shown;
   for (int64_t s = 0; s < seconds; ++s) {
     graph.Add(kGw, kStart + s, 2);
     graph.Add(kOut, kStart + s, lost(s) ? -1 : 30);
-    if (graph.OpenOutage()) graph.SetOpenOutageVerdict(Verdict::BeyondGateway);
+    if (const GraphOutage* open = graph.OpenOutage()) {
+      const bool judged = (kStart + s) * 1000 - open->startMs >= judgedAfter * 1000;
+      graph.SetOpenOutageVerdict(judged ? verdict : Verdict::Unknown);
+    }
     if (auto notice = alerts.Update(graph, (kStart + s) * 1000)) shown.push_back({s, *notice});
   }
   return shown;
@@ -97,6 +102,22 @@ TEST(OutageAlerts, AShortOutageOrSwitchedOffSaysNothing) {
   EXPECT_TRUE(Notices({true, 10}, 100, lost).empty());
   EXPECT_TRUE(Notices({false, 3}, 100, lost).empty());
   EXPECT_EQ(Notices({true, 3}, 100, lost).size(), 2u);
+}
+
+// The notice waits for the verdict (here 17 s into the outage), but not beyond 25 s.
+TEST(OutageAlerts, ALastingNoticeWaitsForTheVerdictAWhile) {
+  const auto lost = [](int64_t s) { return s >= 20 && s < 100; };  // from 15
+  const auto judged = Notices({true, 10}, 100, lost, 17);
+  ASSERT_FALSE(judged.empty());
+  EXPECT_EQ(judged[0].second, 32);
+  EXPECT_EQ(judged[0].notice.verdict, Verdict::BeyondGateway);
+  const auto never = Notices({true, 10}, 100, lost, 1000);
+  ASSERT_FALSE(never.empty());
+  EXPECT_EQ(never[0].second, 40);
+  EXPECT_EQ(never[0].notice.verdict, Verdict::Unknown);
+  const auto late = Notices({true, 30}, 100, lost, 1000);  // already past the wait
+  ASSERT_FALSE(late.empty());
+  EXPECT_EQ(late[0].second, 45);
 }
 
 // Ended 10 s after its notice: the end waits for the minute, then comes; a newer notice

@@ -56,14 +56,16 @@ TEST(GraphLab, LightsBalloonsAndShadesFollowTheOuterHost) {
 
   EXPECT_TRUE(ShowsLight(kGreen, "calm"));
   EXPECT_EQ(BalloonCount(app.main()), 0);
+  // Half a minute of calm replies: the baseline against which the diagnosis judges an outage.
+  EXPECT_TRUE(WaitFor([&] { return app.LogLines(kOuter).size() >= 32; }, 60000));
 
   ASSERT_TRUE(lab::Responder("700"));  // above the default threshold of 500 ms
   EXPECT_TRUE(ShowsLight(kYellow, "high-ping"));
 
   ASSERT_TRUE(lab::Responder("drop"));
   EXPECT_TRUE(ShowsLight(kRed, "timeout"));
-  // Lost for 3 s already when the first loss is known: the balloon comes with it, and says
-  // where the fault lies (the gateway answers).
+  // Lost for 5 s already when the first loss is known; the balloon comes once the diagnosis
+  // can tell where the fault lies (the gateway answers), a few lost probes later.
   std::string first;
   EXPECT_TRUE(WaitFor([&] { return BalloonCount(app.main()) == 1; }, kStateLimitMs));
   first = LastBalloonText(app.main());
