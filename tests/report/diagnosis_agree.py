@@ -278,7 +278,7 @@ def check_answer(session, outages, headline_key, args):
             fail(session, f"outage {n} ({o['start']}): {got}, expected {args.verdict}")
     if args.outages is not None and len(outages) != args.outages:
         fail(session, f"{len(outages)} outages, expected {args.outages}")
-    if len(outages) < args.min_outages:
+    elif len(outages) < args.min_outages:
         fail(session, f"{len(outages)} outages, expected at least {args.min_outages}")
     if args.open_at_end and not (outages and outages[-1]["open"]):
         fail(session, "the last outage is not open at the end")
@@ -298,8 +298,11 @@ def check_plain(args, window):
         fail(session, "no log directory or report path printed")
         return
     page = read_page(t["report"])
+    headline_key = (VERDICT_KEYS[page["verdict_class"]]
+                    if page["verdict_class"] is not None and page["verdict_class"] < 5 else "none")
     if t["outages"] is None:
         fail(session, "the terminal's diagnosis block lists no outages")
+        check_answer(session, [], headline_key, args)
         return
     if "left_out" in t:
         fail(session, f"the terminal left outages out: {t['left_out']}")
@@ -316,8 +319,6 @@ def check_plain(args, window):
     if t["summary"] != summary:
         fail(session, f"summary {t['summary']!r}, the list makes it {summary!r}")
     check_against_page(session, outages, page)
-    headline_key = (VERDICT_KEYS[page["verdict_class"]]
-                    if page["verdict_class"] is not None and page["verdict_class"] < 5 else "none")
     check_answer(session, outages, headline_key, args)
     if args.text and args.text not in (t["headline"] or ""):
         fail(session, f"the terminal's diagnosis does not say {args.text!r}")

@@ -7,26 +7,25 @@
 #   The plain and the JSON output cannot come from one process, so each case runs as a pair in
 #   the same namespace at the same time: `--plain --report` and `--json --report`, each with a
 #   directory of its own. Both see the same injected faults; random losses hit each on its own,
-#   so each session is compared with its own page, and the verdicts across the pair.
+#   so each session is compared with its own page, and both with the expected answer.
 #
 #   SCENARIO:
 #     local_loss        10% random loss each way on the client-gateway link for 2 minutes or
 #                       more: every outage and the verdict local.
-#     limiting_gateway  r1 answers at most 10 echo requests a minute to itself (both sessions
+#     limiting_gateway  r1 answers at most 20 echo requests a minute to itself (both sessions
 #                       together) and forwards everything; the outer host silent for ~45 s:
 #                       the outage beyond the gateway, the gateway "limits_ping".
 #     silent_gateway    two pairs: one whose gateway address is an unused address of the
 #                       client's subnet (typed wrong), one whose gateway r1 drops every echo
 #                       request to itself but forwards; the outer host silent for ~30 s: the
 #                       verdict unknown, and the text asks to check the gateway address.
-#     open_outage       the outer host silent for ~16 s, then the stop: the outage listed open
+#     open_outage       the outer host silent for ~18 s, then the stop: the outage listed open
 #                       at the end, timed from the fault to the stop.
 #   WORKDIR keeps each session's output, log directory and page for a look after a failure.
 set -euo pipefail
 quorvane=$1 scenario=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 : "${QV_LAB_RUN:?run me through tests/hosts/with-lab.sh}"
-rm -rf "$work"
 mkdir -p "$work"
 sessions=()  # names of the running sessions: NAME-plain and NAME-json
 pids=()
@@ -52,6 +51,7 @@ local_ms() {
 start_pair() {
   local name=$1 gateway=$2 kind
   for kind in plain json; do
+    rm -rf "${work:?}/$name-$kind"
     mkdir -p "$work/$name-$kind"
     "$quorvane" --dir "$work/$name-$kind" --gateway "$gateway" --outer "$QV_LAB_TARGET" --log \
       --"$kind" --report >"$work/$name-$kind.out" 2>"$work/$name-$kind.err" &
@@ -143,10 +143,10 @@ local_loss() {
 }
 
 limiting_gateway() {
-  # Echo requests to r1 itself: a tenth of a minute's worth at most, the rest dropped; a lost
-  # probe waits 5 s, so each session sees about 60% of its gateway probes go unanswered.
+  # Echo requests to r1 itself: one every 3 s at most, the rest dropped. With no burst to save
+  # up, even a session alone sees about half of its gateway probes go unanswered.
   in_ns r1 iptables -A INPUT -i to-cli -d "$QV_LAB_GATEWAY" -p icmp --icmp-type echo-request \
-    -m limit --limit 10/minute --limit-burst 1 -j ACCEPT
+    -m limit --limit 20/minute --limit-burst 1 -j ACCEPT
   in_ns r1 iptables -A INPUT -i to-cli -d "$QV_LAB_GATEWAY" -p icmp --icmp-type echo-request \
     -j DROP
   start_pair limit "$QV_LAB_GATEWAY"
@@ -176,13 +176,13 @@ silent_gateway() {
   mark; outer_silent 0; mark
   more_replies 外网 5
   stop_all
-  local w
+  local w pair code=0
   w=$(IFS=,; echo "${window[*]}")
-  local pair
   for pair in typo mute; do
     check_pair "$pair" --verdict unknown --gateway never_answered --outages 1 \
-      --text '请检查网关地址' --window "$w"
+      --text '请检查网关地址' --window "$w" || code=1
   done
+  return $code
 }
 
 open_outage() {
