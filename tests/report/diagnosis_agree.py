@@ -43,12 +43,15 @@ def duration_text(ms):
 
 
 def duration_bounds(text):
-    """The durations in ms that duration_text shows as `text` (seconds only: short outages)."""
-    m = re.fullmatch(r"(\d+) 秒", text)
-    if not m:
-        return None
-    s = int(m.group(1))
-    return s * 1000 - 500, s * 1000 + 499
+    """The durations in ms that duration_text shows as `text`, or None for another text."""
+    forms = [(r"(\d+) 秒", (1,), 1), (r"(\d+) 分 (\d+) 秒", (60, 1), 1),
+             (r"(\d+) 小时 (\d+) 分", (3600, 60), 60), (r"(\d+) 天 (\d+) 小时", (86400, 3600), 3600)]
+    for pattern, units, step in forms:
+        m = re.fullmatch(pattern, text)
+        if m:
+            s = sum(int(v) * u for v, u in zip(m.groups(), units))
+            return s * 1000 - 500, (s + step) * 1000 - 501
+    return None
 
 
 def stamp_ms(text):
@@ -324,7 +327,10 @@ def check_plain(args, window):
         fail(session, f"the terminal's diagnosis does not say {args.text!r}")
     for o in outages:
         o["start_range"] = (stamp_ms(o["start"]), stamp_ms(o["start"]) + 999)
-        o["duration_range"] = duration_bounds(o["duration"]) or (0, 0)
+        o["duration_range"] = duration_bounds(o["duration"])
+        if o["duration_range"] is None:
+            fail(session, f"a duration that reads {o['duration']!r}")
+            return
     bounds, problem = flow_bounds(t["log"], outages)
     if problem:
         fail(session, problem)

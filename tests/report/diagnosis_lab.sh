@@ -13,7 +13,7 @@
 #     local_loss        10% random loss each way on the client-gateway link for 2 minutes or
 #                       more: every outage and the verdict local.
 #     limiting_gateway  r1 answers at most 20 echo requests a minute to itself (both sessions
-#                       together) and forwards everything; the outer host silent for ~45 s:
+#                       together) and forwards everything; the outer host silent for ~60 s:
 #                       the outage beyond the gateway, the gateway "limits_ping".
 #     silent_gateway    two pairs: one whose gateway address is an unused address of the
 #                       client's subnet (typed wrong), one whose gateway r1 drops every echo
@@ -144,7 +144,8 @@ local_loss() {
 
 limiting_gateway() {
   # Echo requests to r1 itself: one every 3 s at most, the rest dropped. With no burst to save
-  # up, even a session alone sees about half of its gateway probes go unanswered.
+  # up, even a session alone sees half of its gateway probes go unanswered; here each sees two
+  # thirds, one answer in about 13 s.
   in_ns r1 iptables -A INPUT -i to-cli -d "$QV_LAB_GATEWAY" -p icmp --icmp-type echo-request \
     -m limit --limit 20/minute --limit-burst 1 -j ACCEPT
   in_ns r1 iptables -A INPUT -i to-cli -d "$QV_LAB_GATEWAY" -p icmp --icmp-type echo-request \
@@ -154,7 +155,8 @@ limiting_gateway() {
   wait_for 外网 "$replied" 60
   wait_for IP "$lost" 8
   mark; outer_silent 1; mark
-  wait_for 外网 "$lost" 7 40
+  # A minute: long enough for several of the gateway's rare answers to fall inside.
+  wait_for 外网 "$lost" 9 58
   mark; outer_silent 0; mark
   more_replies 外网 20
   stop_all
