@@ -136,6 +136,19 @@ int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
   return apart;
 }
 
+// The smallest rectangle of the area holding its pixels apart from `background`; empty when
+// there are none.
+RECT InkApartFrom(const ScreenShot& shot, RECT area, COLORREF background) {
+  RECT ink{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.At(x, y) == background) continue;
+      ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+             std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+    }
+  return IsRectEmpty(&ink) ? RECT{} : ink;
+}
+
 // One side of a rectangle as a walk: where it starts, the step along it and the step inwards.
 struct Side {
   const char* name;
@@ -343,6 +356,27 @@ int StartAfterWidestGap(const ScreenShot& shot, RECT row) {
     gap = 0;
   }
   return start;
+}
+
+RECT InkBounds(const ScreenShot& shot, RECT area) {
+  IntersectRect(&area, &area, &shot.rect);
+  return InkApartFrom(shot, area, BackgroundOf(shot, area));
+}
+
+RECT FirstGlyphInk(const ScreenShot& shot, RECT area) {
+  IntersectRect(&area, &area, &shot.rect);
+  const COLORREF background = BackgroundOf(shot, area);
+  auto inkOnColumn = [&](int x) {
+    for (int y = area.top; y < area.bottom; ++y)
+      if (shot.At(x, y) != background) return true;
+    return false;
+  };
+  RECT glyph = area;
+  while (glyph.left < area.right && !inkOnColumn(glyph.left)) ++glyph.left;
+  glyph.right = glyph.left;
+  while (glyph.right < area.right && inkOnColumn(glyph.right)) ++glyph.right;
+  // The glyph's own columns are mostly ink: their background is the whole area's.
+  return InkApartFrom(shot, glyph, background);
 }
 
 bool CaptionShowsProgramIcon(HWND window) {

@@ -47,6 +47,13 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
 // last column of a line laid out with blanks. -1 when the row shows no gap.
 int StartAfterWidestGap(const ScreenShot& shot, RECT row);
 
+// The smallest rectangle of `area` holding its ink: the pixels apart from the area's most
+// frequent colour (its background). Empty when the area shows one colour.
+RECT InkBounds(const ScreenShot& shot, RECT area);
+// The ink of the first glyph in `area` from the left: its columns from the first one with ink
+// to the next blank one, its rows those where these columns show ink. Empty when none.
+RECT FirstGlyphInk(const ScreenShot& shot, RECT area);
+
 // Whether the caption of `window` shows the program's icon (a dark grey square with a cyan
 // pulse line), not the system's default one.
 bool CaptionShowsProgramIcon(HWND window);
