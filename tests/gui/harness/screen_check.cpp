@@ -77,6 +77,16 @@ POINT OwnPoint(HWND control) {
 
 bool Within(HWND window, HWND ancestor) { return window == ancestor || IsChild(ancestor, window); }
 
+// Whether the control's own point shows one of the controls that lie over others on purpose.
+bool UnderCover(HWND window, HWND control, const std::vector<HWND>& covers) {
+  HWND shown = DeepestAt(window, OwnPoint(control));
+  if (Within(shown, control)) return false;
+  for (HWND cover : covers) {
+    if (Within(shown, cover)) return true;
+  }
+  return false;
+}
+
 // The fault of a control whose own point shows something else, or "".
 std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& covers) {
   const POINT point = OwnPoint(control);
@@ -86,10 +96,7 @@ std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& cover
            (topmost ? ClassOf(GetAncestor(topmost, GA_ROOT)) : std::string("none"));
   }
   HWND shown = DeepestAt(window, point);
-  if (Within(shown, control)) return {};
-  for (HWND cover : covers) {
-    if (Within(shown, cover)) return {};
-  }
+  if (Within(shown, control) || UnderCover(window, control, covers)) return {};
   return Describe(control) + ": its point " + std::to_string(point.x) + "," +
          std::to_string(point.y) + " shows " + Describe(shown);
 }
@@ -322,7 +329,8 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
   std::vector<std::string> faults;
   for (HWND control : VisibleControls(window)) {
     std::string fault = CoverFault(window, control, covers);
-    if (fault.empty() && HoldsText(control)) {
+    // The text of a control under a cover is not what shows there.
+    if (fault.empty() && HoldsText(control) && !UnderCover(window, control, covers)) {
       const int apart = PixelsApartFromBackground(shot, TextArea(control));
       if (apart < kLeastTextPixels)
         fault = Describe(control) + ": holds text, but shows one colour (" + std::to_string(apart) +

@@ -39,8 +39,8 @@ bool SaveScreenShot(const ScreenShot& shot, const std::string& path);
 std::string ScreenShotPath(const std::string& state);
 
 // What a user would see wrong in `window` now, one line per fault; empty when nothing.
-// `covers` are controls that lie over another on purpose (a "无数据" label over its empty
-// list box): a control whose centre lies under one of them is not reported.
+// `covers` are controls that lie over another on purpose (a list box over the label whose text
+// it shows while it is empty): a control whose centre lies under one of them is not reported.
 std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& covers = {});
 
 // The screen x where a row of text starts again after its widest blank gap: the start of the
