@@ -254,11 +254,16 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   EXPECT_EQ(labelRect.right - labelRect.left, 502);
   EXPECT_EQ(labelRect.bottom - labelRect.top, 508);
   EXPECT_GE(rect.bottom, labelRect.bottom);
-  // White below the last line.
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(GetPixel(screen, (labelRect.left + labelRect.right) / 2, labelRect.bottom - 3),
-            RGB(255, 255, 255));
-  ReleaseDC(nullptr, screen);
+  // White below the last line once the dialog has painted its text (the dialog's own face
+  // shows there until then).
+  const POINT belowText{(labelRect.left + labelRect.right) / 2, labelRect.bottom - 3};
+  COLORREF seen = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const ScreenShot pixel =
+        CaptureScreen({belowText.x, belowText.y, belowText.x + 1, belowText.y + 1});
+    return !pixel.empty() && (seen = pixel.pixels[0]) == RGB(255, 255, 255);
+  })) << "colour 0x"
+      << std::hex << seen;
   EXPECT_TRUE(ShowsOnScreen(help, "help"));
 
   PostMessageW(help, WM_CLOSE, 0, 0);

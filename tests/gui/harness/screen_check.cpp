@@ -133,6 +133,13 @@ COLORREF BackgroundOf(const ScreenShot& shot, RECT area) {
   return background;
 }
 
+std::string ColourName(COLORREF colour) {
+  char name[16];
+  std::snprintf(name, sizeof name, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                GetBValue(colour));
+  return name;
+}
+
 // Pixels of the area that differ from its background.
 int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
   IntersectRect(&area, &area, &shot.rect);
@@ -331,9 +338,12 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
     std::string fault = CoverFault(window, control, covers);
     // The text of a control under a cover is not what shows there.
     if (fault.empty() && HoldsText(control) && !UnderCover(window, control, covers)) {
-      const int apart = PixelsApartFromBackground(shot, TextArea(control));
+      const RECT area = TextArea(control);
+      const int apart = PixelsApartFromBackground(shot, area);
+      // The colour tells whose painting shows: the control's own background, or its parent's.
       if (apart < kLeastTextPixels)
-        fault = Describe(control) + ": holds text, but shows one colour (" + std::to_string(apart) +
+        fault = Describe(control) + ": holds text, but shows one colour, " +
+                ColourName(BackgroundOf(shot, area)) + " (" + std::to_string(apart) +
                 " pixels apart)";
     }
     if (!fault.empty()) faults.push_back(fault);
