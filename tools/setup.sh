@@ -6,7 +6,7 @@
 # message boxes and dialog texts with its own fonts (fonts-wine, copied into each prefix by
 # tools/wine-run.sh); fontconfig's default Latin font is fonts-dejavu-core.
 # Screenshots use imagemagick and xdotool; the session report is checked in a headless
-# chromium.
+# chromium. The lab's diagnosis tests inject random loss and rate limits with iptables.
 # ccache keeps compiled objects outside the clone (~/.cache/ccache), so a fresh clone builds
 # from the cache.
 # The deployment's tests and `make package` use promtool (prometheus), systemd-analyze
@@ -15,7 +15,7 @@
 set -eu
 packages="cmake ninja-build g++ make googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
 locales iproute2 util-linux fonts-wqy-microhei fonts-wine fonts-dejavu-core imagemagick xdotool x11-utils iputils-ping
-python3 python3-prometheus-client jq ccache prometheus systemd lintian dpkg-dev chromium"
+python3 python3-prometheus-client jq ccache prometheus systemd lintian dpkg-dev chromium iptables"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -7,6 +7,7 @@
 #include "app/graph_window.h"
 #include "app/main_window.h"
 #include "app/report_menu.h"
+#include "app/win/edit_line.h"
 #include "app/win/integer_entry.h"
 #include "app/win/win_text.h"
 #include "app/window_contract.h"
@@ -41,7 +42,8 @@ WindowKind KindOf(ControlKind kind) {
     case ControlKind::CentredIntegerEntry:
       return {L"EDIT", kEdit | ES_CENTER, WS_EX_CLIENTEDGE};
     case ControlKind::CountBox:
-      return {L"EDIT", ES_READONLY | ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+      // Multi-line (of one line, never wrapped) so that the count can stand on its label's line.
+      return {L"EDIT", ES_MULTILINE | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::AnalysisBox:
       return {L"EDIT", ES_READONLY | ES_MULTILINE, WS_EX_CLIENTEDGE};
     case ControlKind::CheckBox:
@@ -56,6 +58,16 @@ WindowKind KindOf(ControlKind kind) {
 
 // A combo's height includes its drop-down list.
 constexpr int kComboListHeight = 160;
+
+// Each count box shows its count on the line of the label beside it, which centres its text in
+// its own height (the second label of a row starts two pixels lower than its box).
+void AlignCountBoxes(HWND window) {
+  for (const ControlSpec& item : MainWindowControls()) {
+    if (item.kind != ControlKind::CountBox) continue;
+    HWND label = GetDlgItem(window, item.id - kOffCount0 + kOffCountLabel0);
+    PlaceEditLine(GetDlgItem(window, item.id), CentredLabelTextTop(label));
+  }
+}
 
 }  // namespace
 
@@ -94,6 +106,7 @@ void MainWindow::CreateFonts() {
 void MainWindow::CreateControls() {
   for (const ControlSpec& item : MainWindowControls()) CreateControl(item);
   ArrangeZOrder();
+  AlignCountBoxes(window_);
 }
 
 HWND MainWindow::CreateControl(const ControlSpec& item) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/win/empty_list_note.h"
 #include "app/win/owned_window_proc.h"
 #include "app/win/program_icon.h"
 #include "app/win/screen_scale.h"
@@ -42,12 +43,15 @@ HWND CreateChild(HWND parent, const wchar_t* className, std::string_view text, D
 // Every control clips its siblings above it, so the Z order decides what shows: a new child
 // goes below those made before it, and a list box made after its group box would lie under
 // the group and be clipped away whole. So the group boxes go to the bottom once everything
-// exists, and the "无数据" labels to the top, over the middle of their list boxes.
+// exists. Each "无数据" label goes under its list box, which shows the label's text in its own
+// middle while it is empty: the labels' rectangles are not centred on the lists.
 void ArrangeZOrder(HWND window) {
   for (size_t row = 0; row < kRecordRows.size(); ++row) {
+    ShowNoteWhileEmpty(GetDlgItem(window, Id(kIdRecordList0, row)),
+                       GetDlgItem(window, Id(kIdRecordEmpty0, row)));
+  }
+  for (size_t row = 0; row < kRecordRows.size(); ++row) {
     SetWindowPos(GetDlgItem(window, Id(kIdRecordGroup0, row)), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(GetDlgItem(window, Id(kIdRecordEmpty0, row)), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
@@ -68,7 +72,6 @@ class RecordListWindow {
 
   void CreateControls();
   void ApplyRow(const RecordRow& row);
-  LRESULT EmptyLabelColours(HWND label, HDC dc);
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
@@ -103,22 +106,10 @@ void RecordListWindow::ApplyRow(const RecordRow& row) {
   ShowWindow(empty, row.content.recordCount == 0 ? SW_SHOW : SW_HIDE);
   ListClear(list);
   for (const std::string& line : row.content.lines) ListAddItem(list, line);
+  InvalidateRect(list, nullptr, TRUE);  // the label's text shows in the list (or no longer)
   if (++rowsApplied_ == kRecordRows.size()) {
     SetPropW(window_, kRecordFilledProperty, reinterpret_cast<HANDLE>(1));
   }
-}
-
-// A "无数据" label lies on its empty list box: drawn in the list's colours, not as a grey patch
-// on it.
-LRESULT RecordListWindow::EmptyLabelColours(HWND label, HDC dc) {
-  const int id = GetDlgCtrlID(label);
-  if (id < kIdRecordEmpty0 || id >= Id(kIdRecordEmpty0, kRecordRows.size())) {
-    return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                          reinterpret_cast<LPARAM>(label));
-  }
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
 }
 
 LRESULT RecordListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -126,8 +117,6 @@ LRESULT RecordListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       CreateControls();
       return 0;
-    case WM_CTLCOLORSTATIC:
-      return EmptyLabelColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
     case WM_DESTROY:
       // StopRecordFill: the worker is asked to stop and never waited for.
       if (rows_) rows_->Close();

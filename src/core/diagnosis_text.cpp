@@ -43,6 +43,9 @@ std::string LossHeadlineText(const SessionDiagnosis& d) {
         return text + "网关从未回应，请检查网关地址：无法判断问题在哪一侧";
       }
       if (l.gatewayProbes == 0) return text + std::string(VerdictText(Verdict::Unknown));
+      if (d.gateway == GatewayReference::LimitsPing) {
+        return text + "网关限制了 ping 回应，回应太少，无法判断问题在哪一侧";
+      }
       return text + "次数太少，还不能判断问题在哪一侧";
   }
   return text + "：" + std::string(VerdictText(d.headline));

@@ -197,6 +197,11 @@ TEST(Diagnosis, TextsSayWhereInTheProgramsLanguage) {
   EXPECT_EQ(HeadlineText(d), "外网丢包 4 次，网关从未回应，请检查网关地址：无法判断问题在哪一侧");
   d = Diagnose(Probes(Calm(60)), Probes(Calm(30) + "x" + Calm(20)), {});
   EXPECT_EQ(HeadlineText(d), "外网丢包 1 次，次数太少，还不能判断问题在哪一侧");
+  std::string limiting;  // a gateway that answers one ping in three
+  for (int i = 0; i < 40; ++i) limiting += "x..";
+  d = Diagnose(Probes(limiting), Probes(Calm(60) + "x" + Calm(60)), {});
+  EXPECT_EQ(d.gateway, GatewayReference::LimitsPing);
+  EXPECT_EQ(HeadlineText(d), "外网丢包 1 次，网关限制了 ping 回应，回应太少，无法判断问题在哪一侧");
   d = Diagnose(Probes("..xx" + Calm(40)), Probes(Calm(40)), {});
   EXPECT_EQ(HeadlineText(d), "外网没有丢包，也没有高ping；网关丢包 2 次，外网未受影响");
   EXPECT_EQ(OutageText(42'000, Verdict::BeyondGateway, false),

@@ -3,6 +3,9 @@
 // check where their own tests open them: help (tool_windows_test), route trace
 // (trace_window_test), the bandwidth test's question and result (speed_test_window_test), the
 // record list with lines (lab/record_list_lab_test).
+#include <algorithm>
+#include <string>
+
 #include "app/window_contract.h"
 #include "gui_test.h"
 #include "harness/screen_check.h"
@@ -43,6 +46,51 @@ TEST(Screen, MainAndFloatingWindowIdleRunningAndStopped) {
   app.Click(kIdBtnStop);
   ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStart); }, kSessionLimitMs));
   EXPECT_TRUE(ShowsOnScreen(app.main(), "stopped"));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// The screen rectangle of a window's client area.
+RECT ClientOnScreen(HWND window) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string Rows(RECT ink) {
+  return "rows " + std::to_string(ink.top) + ".." + std::to_string(ink.bottom - 1);
+}
+
+// Each count stands on the line of the label beside it: its digits on the rows of the digit
+// that begins the label (the first six buckets' labels begin with one), in both panels.
+TEST(Screen, CountsStandOnTheLineOfTheirLabels) {
+  constexpr int kLabelsBeginningWithADigit = 6;
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  ASSERT_TRUE(ShowsOnScreen(app.main(), "counts"));
+  RECT frame{};
+  GetWindowRect(app.main(), &frame);
+  const ScreenShot shot = CaptureScreen(frame);
+  ASSERT_FALSE(shot.empty());
+  for (int target : {kGateway, kOuter}) {
+    for (int bucket = 0; bucket < kLabelsBeginningWithADigit; ++bucket) {
+      HWND label = app.Control(PanelId(target, kOffCountLabel0 + bucket));
+      HWND box = app.Control(PanelId(target, kOffCount0 + bucket));
+      SCOPED_TRACE(TextOf(label));
+      ASSERT_EQ(TextOf(box), "0");
+      RECT labelArea{}, boxFrame{};
+      GetWindowRect(label, &labelArea);
+      GetWindowRect(box, &boxFrame);
+      labelArea.right = std::min(labelArea.right, boxFrame.left);  // its end lies under the box
+      const RECT digit = FirstGlyphInk(shot, labelArea);
+      const RECT count = InkBounds(shot, ClientOnScreen(box));
+      ASSERT_FALSE(IsRectEmpty(&digit));
+      ASSERT_FALSE(IsRectEmpty(&count));
+      EXPECT_EQ(Rows(count), Rows(digit));
+    }
+  }
   EXPECT_EQ(app.Close(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "harness/tool_windows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 
 #include "app/window_contract.h"
@@ -253,11 +254,16 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   EXPECT_EQ(labelRect.right - labelRect.left, 502);
   EXPECT_EQ(labelRect.bottom - labelRect.top, 508);
   EXPECT_GE(rect.bottom, labelRect.bottom);
-  // White below the last line.
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(GetPixel(screen, (labelRect.left + labelRect.right) / 2, labelRect.bottom - 3),
-            RGB(255, 255, 255));
-  ReleaseDC(nullptr, screen);
+  // White below the last line once the dialog has painted its text (the dialog's own face
+  // shows there until then).
+  const POINT belowText{(labelRect.left + labelRect.right) / 2, labelRect.bottom - 3};
+  COLORREF seen = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const ScreenShot pixel =
+        CaptureScreen({belowText.x, belowText.y, belowText.x + 1, belowText.y + 1});
+    return !pixel.empty() && (seen = pixel.pixels[0]) == RGB(255, 255, 255);
+  })) << "colour 0x"
+      << std::hex << seen;
   EXPECT_TRUE(ShowsOnScreen(help, "help"));
 
   PostMessageW(help, WM_CLOSE, 0, 0);
@@ -266,9 +272,16 @@ TEST(HelpWindow, ShowsTheTextModallyOverTheMainWindow) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
+std::string Place(RECT r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
 // With no session since start-up the "查记录" buttons are still disabled; the test enables one
-// to open the window as a session's first episode would.
-TEST(RecordListWindow, EmptyListsShowNoDataUnderTheProgramsIcon) {
+// to open the window as a session's first episode would. Each empty list shows "无数据" in its
+// middle: ink of the same size at the same place from the list's top left corner in all four,
+// centred on the list to within the half pixel that an odd difference of sizes leaves.
+TEST(RecordListWindow, EmptyListsShowNoDataInTheirMiddleUnderTheProgramsIcon) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
   QuorvaneApp app(dir);
@@ -283,13 +296,33 @@ TEST(RecordListWindow, EmptyListsShowNoDataUnderTheProgramsIcon) {
   });
   ASSERT_TRUE(window) << app.Describe();
   EXPECT_TRUE(WaitFor([&] { return CaptionShowsProgramIcon(window); }));
-  std::vector<HWND> labels;
-  for (int row = 0; row < 4; ++row) labels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
-  EXPECT_TRUE(ShowsOnScreen(window, "empty", labels));
+  std::vector<HWND> lists;
+  for (int row = 0; row < 4; ++row) lists.push_back(GetDlgItem(window, kIdRecordList0 + row));
+  EXPECT_TRUE(ShowsOnScreen(window, "empty", lists));
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const ScreenShot shot = CaptureScreen(frame);
+  ASSERT_FALSE(shot.empty());
+  std::string firstInkPlace;
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_TRUE(ListBoxLines(GetDlgItem(window, kIdRecordList0 + row)).empty());
-    EXPECT_TRUE(IsWindowVisible(labels[row]));
+    EXPECT_TRUE(ListBoxLines(lists[row]).empty());
+    HWND label = GetDlgItem(window, kIdRecordEmpty0 + row);
+    EXPECT_TRUE(IsWindowVisible(label));
+    EXPECT_EQ(TextOf(label), "无数据");
+    RECT client{};
+    GetClientRect(lists[row], &client);
+    MapWindowPoints(lists[row], nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const RECT ink = InkBounds(shot, client);
+    ASSERT_FALSE(IsRectEmpty(&ink));
+    EXPECT_LE(std::abs((ink.left + ink.right) - (client.left + client.right)), 1)
+        << "ink " << Place(ink) << " in the list's " << Place(client);
+    EXPECT_LE(std::abs((ink.top + ink.bottom) - (client.top + client.bottom)), 1)
+        << "ink " << Place(ink) << " in the list's " << Place(client);
+    RECT fromCorner = ink;
+    OffsetRect(&fromCorner, -client.left, -client.top);
+    if (row == 0) firstInkPlace = Place(fromCorner);
+    EXPECT_EQ(Place(fromCorner), firstInkPlace);
   }
   EXPECT_EQ(app.Close(), 0u);
 }

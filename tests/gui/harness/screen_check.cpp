@@ -77,6 +77,16 @@ POINT OwnPoint(HWND control) {
 
 bool Within(HWND window, HWND ancestor) { return window == ancestor || IsChild(ancestor, window); }
 
+// Whether the control's own point shows one of the controls that lie over others on purpose.
+bool UnderCover(HWND window, HWND control, const std::vector<HWND>& covers) {
+  HWND shown = DeepestAt(window, OwnPoint(control));
+  if (Within(shown, control)) return false;
+  for (HWND cover : covers) {
+    if (Within(shown, cover)) return true;
+  }
+  return false;
+}
+
 // The fault of a control whose own point shows something else, or "".
 std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& covers) {
   const POINT point = OwnPoint(control);
@@ -86,10 +96,7 @@ std::string CoverFault(HWND window, HWND control, const std::vector<HWND>& cover
            (topmost ? ClassOf(GetAncestor(topmost, GA_ROOT)) : std::string("none"));
   }
   HWND shown = DeepestAt(window, point);
-  if (Within(shown, control)) return {};
-  for (HWND cover : covers) {
-    if (Within(shown, cover)) return {};
-  }
+  if (Within(shown, control) || UnderCover(window, control, covers)) return {};
   return Describe(control) + ": its point " + std::to_string(point.x) + "," +
          std::to_string(point.y) + " shows " + Describe(shown);
 }
@@ -126,6 +133,13 @@ COLORREF BackgroundOf(const ScreenShot& shot, RECT area) {
   return background;
 }
 
+std::string ColourName(COLORREF colour) {
+  char name[16];
+  std::snprintf(name, sizeof name, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                GetBValue(colour));
+  return name;
+}
+
 // Pixels of the area that differ from its background.
 int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
   IntersectRect(&area, &area, &shot.rect);
@@ -134,6 +148,19 @@ int PixelsApartFromBackground(const ScreenShot& shot, RECT area) {
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x) apart += shot.At(x, y) != background;
   return apart;
+}
+
+// The smallest rectangle of the area holding its pixels apart from `background`; empty when
+// there are none.
+RECT InkApartFrom(const ScreenShot& shot, RECT area, COLORREF background) {
+  RECT ink{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.At(x, y) == background) continue;
+      ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+             std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+    }
+  return IsRectEmpty(&ink) ? RECT{} : ink;
 }
 
 // One side of a rectangle as a walk: where it starts, the step along it and the step inwards.
@@ -309,10 +336,14 @@ std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& cove
   std::vector<std::string> faults;
   for (HWND control : VisibleControls(window)) {
     std::string fault = CoverFault(window, control, covers);
-    if (fault.empty() && HoldsText(control)) {
-      const int apart = PixelsApartFromBackground(shot, TextArea(control));
+    // The text of a control under a cover is not what shows there.
+    if (fault.empty() && HoldsText(control) && !UnderCover(window, control, covers)) {
+      const RECT area = TextArea(control);
+      const int apart = PixelsApartFromBackground(shot, area);
+      // The colour tells whose painting shows: the control's own background, or its parent's.
       if (apart < kLeastTextPixels)
-        fault = Describe(control) + ": holds text, but shows one colour (" + std::to_string(apart) +
+        fault = Describe(control) + ": holds text, but shows one colour, " +
+                ColourName(BackgroundOf(shot, area)) + " (" + std::to_string(apart) +
                 " pixels apart)";
     }
     if (!fault.empty()) faults.push_back(fault);
@@ -343,6 +374,27 @@ int StartAfterWidestGap(const ScreenShot& shot, RECT row) {
     gap = 0;
   }
   return start;
+}
+
+RECT InkBounds(const ScreenShot& shot, RECT area) {
+  IntersectRect(&area, &area, &shot.rect);
+  return InkApartFrom(shot, area, BackgroundOf(shot, area));
+}
+
+RECT FirstGlyphInk(const ScreenShot& shot, RECT area) {
+  IntersectRect(&area, &area, &shot.rect);
+  const COLORREF background = BackgroundOf(shot, area);
+  auto inkOnColumn = [&](int x) {
+    for (int y = area.top; y < area.bottom; ++y)
+      if (shot.At(x, y) != background) return true;
+    return false;
+  };
+  RECT glyph = area;
+  while (glyph.left < area.right && !inkOnColumn(glyph.left)) ++glyph.left;
+  glyph.right = glyph.left;
+  while (glyph.right < area.right && inkOnColumn(glyph.right)) ++glyph.right;
+  // The glyph's own columns are mostly ink: their background is the whole area's.
+  return InkApartFrom(shot, glyph, background);
 }
 
 bool CaptionShowsProgramIcon(HWND window) {

@@ -39,13 +39,20 @@ bool SaveScreenShot(const ScreenShot& shot, const std::string& path);
 std::string ScreenShotPath(const std::string& state);
 
 // What a user would see wrong in `window` now, one line per fault; empty when nothing.
-// `covers` are controls that lie over another on purpose (a "无数据" label over its empty
-// list box): a control whose centre lies under one of them is not reported.
+// `covers` are controls that lie over another on purpose (a list box over the label whose text
+// it shows while it is empty): a control whose centre lies under one of them is not reported.
 std::vector<std::string> ScreenFaults(HWND window, const std::vector<HWND>& covers = {});
 
 // The screen x where a row of text starts again after its widest blank gap: the start of the
 // last column of a line laid out with blanks. -1 when the row shows no gap.
 int StartAfterWidestGap(const ScreenShot& shot, RECT row);
+
+// The smallest rectangle of `area` holding its ink: the pixels apart from the area's most
+// frequent colour (its background). Empty when the area shows one colour.
+RECT InkBounds(const ScreenShot& shot, RECT area);
+// The ink of the first glyph in `area` from the left: its columns from the first one with ink
+// to the next blank one, its rows those where these columns show ink. Empty when none.
+RECT FirstGlyphInk(const ScreenShot& shot, RECT area);
 
 // Whether the caption of `window` shows the program's icon (a dark grey square with a cyan
 // pulse line), not the system's default one.

@@ -92,11 +92,11 @@ TEST(RecordListLab, ShowsTheSessionsEpisodesOldestFirst) {
     EXPECT_EQ(IsWindowVisible(GetDlgItem(window, kIdRecordEmpty0 + row)) != FALSE, empty) << row;
     EXPECT_EQ(lines[row].empty(), empty) << row;
   }
-  // On the screen: the lines drawn in their list boxes, the "无数据" labels over the empty ones.
-  std::vector<HWND> emptyLabels;
-  for (int row = 0; row < 2; ++row)
-    emptyLabels.push_back(GetDlgItem(window, kIdRecordEmpty0 + row));
-  EXPECT_TRUE(ShowsOnScreen(window, "with-lines", emptyLabels));
+  // On the screen: the lines drawn in their list boxes, the "无数据" labels under the empty ones
+  // (which show the labels' text themselves).
+  std::vector<HWND> lists;
+  for (int row = 0; row < kRows; ++row) lists.push_back(GetDlgItem(window, kIdRecordList0 + row));
+  EXPECT_TRUE(ShowsOnScreen(window, "with-lines", lists));
 
   // Each episode is credited with its opening reply: 300 ms for a high ping, the probe's
   // 5000 ms time-out for a failure. The second time-out episode holds a whole failed probe
