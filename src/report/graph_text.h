@@ -1,5 +1,5 @@
-// The live graph's texts (GBK): its time labels and the values under the pointer, in the
-// words of the report page's pointer script.
+// The time graphs' texts (GBK): the time labels the report page and the live graph share, and
+// the live graph's values under the pointer, in the words of the report page's pointer script.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
+#include "report/graph_text.h"
 #include "report/report_html.h"
 
 namespace qv {
@@ -58,23 +59,6 @@ Axis AxisOf(const SessionData& data) {
   return axis;
 }
 
-// A tick step that gives at most about eight labels.
-int64_t TickStep(int64_t span) {
-  static constexpr int64_t kSteps[] = {10,    30,    60,    300,   600,    1800,  3600,
-                                       10800, 21600, 43200, 86400, 172800, 604800};
-  for (int64_t step : kSteps) {
-    if (span / step <= 8) return step;
-  }
-  return 2592000;
-}
-
-std::string TickLabel(int64_t second, int64_t span) {
-  const std::string stamp = StampText(second);  // yyyy-MM-dd HH:mm:ss
-  if (span < 600) return stamp.substr(11, 8);
-  if (span < 86400) return stamp.substr(11, 5);
-  return stamp.substr(5, 11);
-}
-
 void Grid(std::string& svg, const Axis& axis) {
   for (ProbeTarget target : kProbeTargets) {
     const double top = PanelTop(target);
@@ -91,13 +75,13 @@ void Grid(std::string& svg, const Axis& axis) {
     svg += "<text class=\"yl\" x=\"" + Num(kLeft - 4) + "\" y=\"" +
            Num(top + kPanelHeight + kLossStrip) + "\">丢包</text>";
     const int64_t span = axis.end - axis.origin;
-    const int64_t step = TickStep(span);
+    const int64_t step = GraphTickStep(span);
     const double labelY = top + kPanelHeight + kLossStrip + 20;
     for (int64_t s = (axis.origin / step + 1) * step; s < axis.end; s += step) {
       const std::string x = Num(axis.X(s));
       svg += "<line class=\"tk\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(top) + "\" y2=\"" +
              Num(top + kPanelHeight + kLossStrip + 4) + "\"/><text class=\"xl\" x=\"" + x +
-             "\" y=\"" + Num(labelY) + "\">" + TickLabel(s, span) + "</text>";
+             "\" y=\"" + Num(labelY) + "\">" + GraphTickLabel(s, span) + "</text>";
     }
   }
 }
