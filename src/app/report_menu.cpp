@@ -140,6 +140,7 @@ void RunReportCommand(HWND owner, const std::string& programDirectory, const Las
   for (Choice choice = ChooseSession(owner, programDirectory, last); !choice.directory.empty();) {
     ReportContext context;
     context.generatedAt = FormatTime();
+    context.thresholdSource = "本程序当前的设置";
     if (choice.directory == last.directory) {
       context.addresses = last.addresses;
       context.snapshot = last.running;
