@@ -46,14 +46,12 @@ uint64_t HighCount(const HighEvidence& e) {
   return n;
 }
 
-// The session's verdict from its figures as they stand.
-Verdict Headline(LossFigures losses, const HighFigures& highs, GatewayReference reference) {
-  if (losses.outerLost > 0) {
-    losses.briefVerdict = BriefLossVerdict(losses.brief, reference);
-    PutBriefLosses(losses);
-    return LossHeadline(losses);
-  }
-  return HighVerdict(highs.all);
+// Puts the brief losses where the rates place them and gives the session's verdict.
+Verdict Conclude(LossFigures& l, const HighFigures& highs, GatewayReference reference) {
+  if (l.outerLost == 0) return HighVerdict(highs.all);
+  l.briefVerdict = BriefLossVerdict(l.brief, reference);
+  PutBriefLosses(l);
+  return LossHeadline(l);
 }
 
 }  // namespace
@@ -231,12 +229,11 @@ void DiagnosisBuilder::RecordHigh(const Probe& p, bool high) {
   const bool wasOpen = recorder.open[Index(EpisodeKind::HighPing)];
   const EpisodeClock clock{[&] { return p.second * 10'000'000; }, [] { return std::string(); }};
   const std::vector<ClosedEpisode> closed = RecordEpisodes(recorder, p.latencyMs, clock);
-  if (!closed.empty() && spell_.open) CloseSpell(p.sendMs, false);
+  if (!closed.empty()) CloseSpell(p.sendMs, false);
   const bool isOpen = recorder.open[Index(EpisodeKind::HighPing)];
   // The spells are kept here; the recorder needs only the record of an open one.
   if (!isOpen) recorder.lists[Index(EpisodeKind::HighPing)].clear();
   if (isOpen && !wasOpen) {
-    spell_.open = true;
     spell_.stretch = Stretch{};
     spell_.stretch.kind = StretchKind::HighPing;
     spell_.stretch.startMs = p.sendMs;
@@ -246,7 +243,7 @@ void DiagnosisBuilder::RecordHigh(const Probe& p, bool high) {
   const GatewayState gateway =
       gatewayNowMs_ >= p.sendMs - kHighContextMs ? gatewayNow_ : GatewayState::NoData;
   ++result_.highs.all.outerHighBy[size_t(gateway)];
-  if (spell_.open) {
+  if (isOpen) {
     ++spell_.evidence.outerHighBy[size_t(gateway)];
     ++spell_.stretch.badProbes;
   }
@@ -258,7 +255,6 @@ void DiagnosisBuilder::CloseSpell(int64_t endMs, bool atEnd) {
   s.openAtEnd = atEnd;
   s.verdict = HighVerdict(spell_.evidence);
   ++result_.stretchesBy[size_t(StretchKind::HighPing)][size_t(s.verdict)];
-  spell_.open = false;
   Keep(s);
 }
 
@@ -347,7 +343,9 @@ LineNow DiagnosisBuilder::Now() const {
                                                                               : Verdict::Unknown;
     return now;
   }
-  now.verdict = now.anyTrouble ? Headline(l, result_.highs, now.gateway) : Verdict::Unknown;
+  LossFigures asTheyStand = l;
+  now.verdict =
+      now.anyTrouble ? Conclude(asTheyStand, result_.highs, now.gateway) : Verdict::Unknown;
   return now;
 }
 
@@ -356,13 +354,12 @@ SessionDiagnosis DiagnosisBuilder::Finish() {
   TakeReady(true);
   const int64_t latest = LatestMs();
   if (outage_.open) CloseOutage(latest, true);
-  if (spell_.open) CloseSpell(latest, true);
+  if (spell_.recorder.open[Index(EpisodeKind::HighPing)]) CloseSpell(latest, true);
   FlushMinutes(INT64_MAX);
 
   LossFigures& l = result_.losses;
   result_.gateway = GatewayReferenceOf(l);
-  l.briefVerdict = BriefLossVerdict(l.brief, result_.gateway);
-  PutBriefLosses(l);
+  result_.headline = Conclude(l, result_.highs, result_.gateway);
   result_.stretchesBy[size_t(StretchKind::Outage)][size_t(l.briefVerdict)] += briefOutages_;
   int64_t& longest = result_.longestOutageMs[size_t(l.briefVerdict)];
   longest = std::max(longest, longestBriefOutageMs_);
@@ -370,7 +367,6 @@ SessionDiagnosis DiagnosisBuilder::Finish() {
     if (s.kind == StretchKind::Outage && !s.evidence.judgedAlone) s.verdict = l.briefVerdict;
   }
   result_.anyTrouble = l.outerLost + HighCount(result_.highs.all) > 0;
-  result_.headline = l.outerLost > 0 ? LossHeadline(l) : HighVerdict(result_.highs.all);
 
   result_.stretches = std::move(kept_);
   kept_.clear();

@@ -127,8 +127,7 @@ class DiagnosisBuilder {
     uint64_t gatewayLost = 0;
   };
   struct HighSpell {
-    TargetEpisodes recorder;  // the episode rules, fed with the stamps' clock
-    bool open = false;
+    TargetEpisodes recorder;  // the episode rules, fed with the stamps' clock; open with it
     Stretch stretch;
     HighEvidence evidence;
   };

@@ -13,10 +13,13 @@ namespace {
 
 constexpr UINT kReportSystemCommand = 0x0210;  // app/report_menu.h
 
-// Makes fake_browser.exe the program that opens .html files, for the test's lifetime.
+// Puts fake_browser.exe into the program directory and makes it the program that opens .html
+// files, for the test's lifetime; it records what it opened in opened.txt there.
 class HtmlOpener {
  public:
-  HtmlOpener(const std::string& exe, const std::string& record) {
+  explicit HtmlOpener(const ProgramDir& dir) {
+    const std::string exe = dir.Join("fake_browser.exe"), record = dir.Join("opened.txt");
+    if (!CopyFileA(QV_FAKE_BROWSER_EXE, exe.c_str(), FALSE)) return;
     char old[512] = "";
     LONG size = sizeof old;
     hadOld_ = RegQueryValueA(HKEY_CLASSES_ROOT, ".html", old, &size) == ERROR_SUCCESS;
@@ -78,21 +81,30 @@ std::string ReportOfOfferedSession(const QuorvaneApp& app, const ProgramDir& dir
   return page;
 }
 
+// ini.ini of a logged session, the gateway 127.0.0.1 and the outer host at `outer`.
+std::string LoggedSessionIni(const char* outer) {
+  return IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", outer}, {"log", "1"}});
+}
+
+// Starts the session and waits for the outer host's first replies in its log box.
+testing::AssertionResult StartUntilReplies(const QuorvaneApp& app) {
+  app.Click(kIdBtnStart);
+  if (WaitFor([&] { return app.LogLines(kOuter).size() >= 3; })) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no replies; " << app.Describe();
+}
+
 constexpr char kTargets[] = "目标：IP（网关） 127.0.0.1，外网 127.0.0.2";
 constexpr char kSnapshot[] = "测试仍在进行：本报告是生成时的快照，之后的记录不在其中。";
 
 TEST(ReportMenu, NamesTheAddressesAndSaysWhenTheSessionStillRuns) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
-  ASSERT_TRUE(dir.Write(
-      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.2"}, {"log", "1"}})));
-  ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
-  const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
+  ASSERT_TRUE(dir.Write("ini.ini", LoggedSessionIni("127.0.0.2")));
+  const HtmlOpener opener(dir);
   ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
-  app.Click(kIdBtnStart);
-  ASSERT_TRUE(WaitFor([&] { return app.LogLines(kOuter).size() >= 3; })) << app.Describe();
+  ASSERT_TRUE(StartUntilReplies(app));
   const auto sessions = dir.List("log");
   ASSERT_EQ(sessions.size(), 1u);
   const std::string stem = "log\\" + sessions[0] + "-报告";
@@ -191,15 +203,12 @@ TEST(ReportMenu, AFolderWithoutASessionIsRefusedAndAnotherCanBePicked) {
 TEST(ReportMenu, WritesTheLastSessionsReportAndOpensIt) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
-  ASSERT_TRUE(dir.Write(
-      "ini.ini", IniText({{"gway_ip", "127.0.0.1"}, {"outer_ip", "127.0.0.1"}, {"log", "1"}})));
-  ASSERT_TRUE(CopyFileA(QV_FAKE_BROWSER_EXE, dir.Join("fake_browser.exe").c_str(), FALSE));
-  const HtmlOpener opener(dir.Join("fake_browser.exe"), dir.Join("opened.txt"));
+  ASSERT_TRUE(dir.Write("ini.ini", LoggedSessionIni("127.0.0.1")));
+  const HtmlOpener opener(dir);
   ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
-  app.Click(kIdBtnStart);
-  ASSERT_TRUE(WaitFor([&] { return app.LogLines(kOuter).size() >= 3; })) << app.Describe();
+  ASSERT_TRUE(StartUntilReplies(app));
   app.Click(kIdBtnStop);
   ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStart); }, kCloseLimitMs));
   const auto sessions = dir.List("log");

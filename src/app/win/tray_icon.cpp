@@ -6,13 +6,22 @@
 #include "app/window_contract.h"
 
 namespace qv::app {
+namespace {
 
-bool TrayIcon::Add() {
+// The record that names the owner's icon to the shell, with the parts `flags` says are set.
+NOTIFYICONDATAW IconData(HWND owner, UINT flags) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof(data);
-  data.hWnd = owner_;
+  data.hWnd = owner;
   data.uID = kTrayIconId;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uFlags = flags;
+  return data;
+}
+
+}  // namespace
+
+bool TrayIcon::Add() {
+  NOTIFYICONDATAW data = IconData(owner_, NIF_MESSAGE | NIF_ICON | NIF_TIP);
   data.uCallbackMessage = kMsgTray;
   data.hIcon = icon_;
   lstrcpynW(data.szTip, L"Quorvane", ARRAYSIZE(data.szTip));
@@ -34,11 +43,7 @@ void TrayIcon::SetIcon(HICON icon) {
   if (icon == icon_) return;
   icon_ = icon;
   if (!shown_) return;
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = owner_;
-  data.uID = kTrayIconId;
-  data.uFlags = NIF_ICON;
+  NOTIFYICONDATAW data = IconData(owner_, NIF_ICON);
   data.hIcon = icon_;
   Shell_NotifyIconW(NIM_MODIFY, &data);
 }
@@ -46,11 +51,7 @@ void TrayIcon::SetIcon(HICON icon) {
 void TrayIcon::ShowBalloon(std::string_view title, std::string_view text) {
   if (!shown_) return;
   const std::wstring wideText = Wide(text);
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = owner_;
-  data.uID = kTrayIconId;
-  data.uFlags = NIF_INFO;
+  NOTIFYICONDATAW data = IconData(owner_, NIF_INFO);
   data.dwInfoFlags = NIIF_INFO;
   lstrcpynW(data.szInfo, wideText.c_str(), ARRAYSIZE(data.szInfo));
   lstrcpynW(data.szInfoTitle, Wide(title).c_str(), ARRAYSIZE(data.szInfoTitle));
@@ -75,10 +76,7 @@ void TrayIcon::Remove() {
     GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
   }
   RemovePropW(owner_, kBalloonCountProperty);
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = owner_;
-  data.uID = kTrayIconId;
+  NOTIFYICONDATAW data = IconData(owner_, 0);
   Shell_NotifyIconW(NIM_DELETE, &data);
   shown_ = false;
 }
