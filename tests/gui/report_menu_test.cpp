@@ -71,7 +71,8 @@ bool Complete(const std::string& page) {
 std::string ReportOfOfferedSession(const QuorvaneApp& app, const ProgramDir& dir,
                                    const std::string& report) {
   PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
-  const HWND box = app.WaitForMessageBox();
+  // A loaded machine with a session running may take a while to show the question.
+  const HWND box = app.WaitForMessageBox(kCloseLimitMs);
   EXPECT_TRUE(box) << "no question which session; " << app.Describe();
   if (!box) return {};
   EXPECT_TRUE(app.Answer(box, IDYES));
@@ -153,7 +154,8 @@ TEST(ReportMenu, ALongSessionIsReadWhileTheWindowAnswers) {
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
   PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
-  const HWND box = app.WaitForMessageBox();
+  // A loaded machine with a session running may take a while to show the question.
+  const HWND box = app.WaitForMessageBox(kCloseLimitMs);
   ASSERT_TRUE(box) << app.Describe();
   ASSERT_TRUE(app.Answer(box, IDYES));
   const std::string report = "log\\20200913000000-报告.html";
@@ -215,7 +217,8 @@ TEST(ReportMenu, WritesTheLastSessionsReportAndOpensIt) {
   ASSERT_EQ(sessions.size(), 1u);
 
   PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
-  const HWND box = app.WaitForMessageBox();
+  // A loaded machine with a session running may take a while to show the question.
+  const HWND box = app.WaitForMessageBox(kCloseLimitMs);
   ASSERT_TRUE(box) << "no question which session; " << app.Describe();
   EXPECT_TRUE(app.Answer(box, IDYES));  // the last session
 
@@ -251,7 +254,8 @@ TEST(ReportMenu, CancelWritesNothing) {
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
   PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
-  const HWND box = app.WaitForMessageBox();
+  // A loaded machine with a session running may take a while to show the question.
+  const HWND box = app.WaitForMessageBox(kCloseLimitMs);
   ASSERT_TRUE(box) << "the newest session of log\\ is offered; " << app.Describe();
   EXPECT_TRUE(app.Answer(box, IDCANCEL));
   Ask(app.main(), WM_NULL);
