@@ -142,15 +142,16 @@ std::string LongFlow(int lines) {
   return text;
 }
 
-// A week of probes: while it is read, the window takes typing, and the report is not yet whole
-// when the typed text shows.
+// Thirty days of probes (about 110 MB): while they are read, the window takes typing, and the
+// report is not yet whole when the typed text shows. A week was read within a second on a fast
+// machine, quicker than the answer and the typing; a month gives the read several seconds.
 TEST(ReportMenu, ALongSessionIsReadWhileTheWindowAnswers) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
   for (const char* folder : {"log", "log\\20200913000000", "log\\20200913000000\\IP"}) {
     ASSERT_TRUE(CreateDirectoryA(dir.Join(folder).c_str(), nullptr));
   }
-  ASSERT_TRUE(dir.Write("log\\20200913000000\\IP\\1.流水记录.txt", LongFlow(7 * 86400)));
+  ASSERT_TRUE(dir.Write("log\\20200913000000\\IP\\1.流水记录.txt", LongFlow(30 * 86400)));
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
   PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
