@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/subcommands.h"
+#include "cli/visible_text.h"
 #include "platform/text_encoding.h"
 
 namespace qv::cli {
@@ -93,10 +94,18 @@ std::string Apply(int code, const char* arg, Options& o) {
         return Invalid("--dir", arg, "a directory whose name GBK can write");
       }
       break;
+    // The addresses are stored in ini.ini as given: a line break would end the line there and
+    // write what follows as a key of its own.
     case 'g':
+      if (HoldsControls(arg)) {
+        return Invalid("--gateway", arg, "an address without control characters");
+      }
       o.gateway = Utf8ToGbk(arg);
       break;
     case 'o':
+      if (HoldsControls(arg)) {
+        return Invalid("--outer", arg, "a host name or address without control characters");
+      }
       o.outer = Utf8ToGbk(arg);
       break;
     case 'c': {

@@ -27,6 +27,8 @@ std::string VisibleUtf8(std::string_view utf8, bool keepLineFeeds) {
   return out;
 }
 
+bool HoldsControls(std::string_view utf8) { return VisibleUtf8(utf8) != utf8; }
+
 // Through UTF-8, where both kinds of control can be seen; GB18030 can encode C1 controls.
 std::string VisibleGbk(std::string_view gbk) {
   const std::string utf8 = GbkToUtf8(gbk);

@@ -11,6 +11,9 @@ namespace qv::cli {
 // U+009F) become <U+00XX>. A line feed is kept when `keepLineFeeds`.
 std::string VisibleUtf8(std::string_view utf8, bool keepLineFeeds = false);
 
+// True when VisibleUtf8 would change the text: it holds a C0 control, DEL or a C1 control.
+bool HoldsControls(std::string_view utf8);
+
 // The same for GBK text, which stays GBK.
 std::string VisibleGbk(std::string_view gbk);
 

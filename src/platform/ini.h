@@ -15,10 +15,12 @@ std::string IniRead(std::string_view file, std::string_view section, std::string
                     std::string_view defaultValue);
 
 // Creates the file and the section when missing. Never replaces a file it cannot read.
+// Refuses (false, the file untouched) a section, key or value holding a control character.
 bool IniWrite(std::string_view file, std::string_view section, std::string_view key,
               std::string_view value);
 
-// The same as IniWrite for each pair in turn, where the platform can in one rewrite.
+// The same as IniWrite for each pair in turn, where the platform can in one rewrite: a
+// refused pair is left out, the others are written, and the result is false.
 using IniValues = std::vector<std::pair<std::string, std::string>>;
 bool IniWriteAll(std::string_view file, std::string_view section, const IniValues& values);
 

@@ -1,8 +1,11 @@
-// The program's own rule in front of the private-profile read, shared by both editions.
+// The program's own rules in front of the private-profile read and write, shared by both
+// editions.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+#include "util/text_ops.h"
 
 namespace qv {
 
@@ -24,6 +27,14 @@ inline bool StripIniNames(std::string_view& file, std::string_view& section,
   section = StripLeadingControls(section);
   key = StripLeadingControls(key);
   return !file.empty() && !section.empty() && !key.empty();
+}
+
+// A write puts the texts into the file as they are: a line break in a value would end its
+// line, and what follows would be read back as a key of its own ("127.0.0.1\r\nlog=1"
+// stores `log`). No section, key or value with a control character is written.
+inline bool IniWritable(std::string_view section, std::string_view key, std::string_view value) {
+  return !HoldsControlCharacter(section) && !HoldsControlCharacter(key) &&
+         !HoldsControlCharacter(value);
 }
 
 }  // namespace qv

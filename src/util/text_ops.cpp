@@ -156,6 +156,14 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(first, end - first));
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 std::string BlankText(int32_t n) { return n < 1 ? std::string() : std::string(n, ' '); }
 
 std::string Concat(std::initializer_list<std::string_view> texts) {

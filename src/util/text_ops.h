@@ -42,6 +42,10 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 // Removes spaces and ideographic spaces (A1 A1) from both ends.
 std::string TrimText(std::string_view text);
 
+// True when a byte is a C0 control character (below 0x20) or DEL. GBK never uses these bytes
+// inside a double-byte character, so a byte test finds them in any GBK text.
+bool HoldsControlCharacter(std::string_view text);
+
 std::string BlankText(int32_t n);
 
 // Blanks on the chosen sides up to `width` bytes; with both sides the odd blank goes right.

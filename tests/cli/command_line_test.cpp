@@ -85,6 +85,47 @@ TEST(CommandLine, AnUnreadableSettingsFileRefusesToStart) {
   EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
 }
 
+// An address is stored in ini.ini as given: one with a line break would add a key there that
+// the next run obeys. It is refused before anything is written, and shown as it is. Every
+// address is loopback, so that the run the refusal prevents would send nowhere else.
+TEST(CommandLine, AnAddressWithAControlCharacterIsRefusedAndNotStored) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-o", "127.0.0.1", "-g", "127.0.0.1\r\nlog=1"},
+       "invalid value '127.0.0.1^M^Jlog=1' for --gateway: an address without control characters"},
+      {{"-g", "127.0.0.1", "--outer=127.0.0.1\nlog=1"},
+       "invalid value '127.0.0.1^Jlog=1' for --outer: a host name or address without control "
+       "characters"},
+      {{"-o", "127.0.0.1", "--gateway", "127.0.0.1\x1b[2J"},
+       "invalid value '127.0.0.1^[[2J' for --gateway: an address without control characters"},
+  };
+  const std::string stored = "[pingtest]\r\ngway_ip=127.0.0.2\r\nlog=0\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    for (const bool fileBefore : {false, true}) {
+      test::TempDir dir;
+      const auto ini = dir.fsPath() / "ini.ini";
+      if (fileBefore) std::ofstream(ini, std::ios::binary) << stored;
+      std::vector<std::string> args = {"--dir", dir.path(), "-c", "1", "--no-log", "--plain"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const Outcome refused = RunQuorvane(dir, args);
+      EXPECT_EQ(refused.exitCode, 2);
+      EXPECT_EQ(refused.out, "");
+      EXPECT_EQ(refused.err,
+                "quorvane: " + c.error + "\nTry 'quorvane --help' for more information.\n");
+      if (fileBefore) {
+        EXPECT_EQ(Slurp(ini), stored);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(ini));
+      }
+      EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "log"));
+    }
+  }
+}
+
 // Control characters of an argument reach the terminal visible, not obeyed.
 TEST(CommandLine, ControlCharactersAreShownNotObeyed) {
   test::TempDir dir;

@@ -57,6 +57,19 @@ TEST(ParseOptions, NamesWhatIsWrong) {
        "invalid value 'gateway-ping,sideways' for --record: a comma list of gateway-ping, "
        "gateway-timeout, outer-ping, outer-timeout, or all, or none"},
       {{"stray"}, "unexpected argument 'stray'"},
+      {{"-g", "127.0.0.1\r\nlog=1"},
+       "invalid value '127.0.0.1\r\nlog=1' for --gateway: an address without control characters"},
+      {{"--gateway=10.0.0.1\n"},
+       "invalid value '10.0.0.1\n' for --gateway: an address without control characters"},
+      {{"-o", "far.test\tx"},
+       "invalid value 'far.test\tx' for --outer: a host name or address without control "
+       "characters"},
+      {{"--outer",
+        "\xC2\x85"
+        "far.test"},  // U+0085, a C1 line break
+       "invalid value '\xC2\x85"
+       "far.test' for --outer: a host name or address without control "
+       "characters"},
       {{"--dir", "/tmp/\xF0\x9F\x98\x80"},
        "invalid value '/tmp/\xF0\x9F\x98\x80' for --dir: a directory whose name GBK can write"},
   };

@@ -1,4 +1,7 @@
 // Every store rule of the main window, and what the next start loads from the file.
+#include <cstring>
+#include <optional>
+
 #include "gui_test.h"
 
 namespace qv::gui {
@@ -202,5 +205,124 @@ TEST(SettingsStore, LogSwitchIsStoredAndLoaded) {
   EXPECT_FALSE(again.Checked(kIdCheckLog));
 }
 
+// How text with control characters can reach an address box: a paste, a replaced selection
+// (as a paste tool or an input method does), a text set on the box, an item chosen from the
+// list. Each acts on the combo's edit child as the program's own user would.
+enum class Entry { Paste, ReplaceSelection, SetText, ChooseItem };
+
+bool PutOnClipboard(const std::wstring& text) {
+  if (!WaitFor([] { return OpenClipboard(nullptr); })) return false;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  bool put = false;
+  if (memory != nullptr) {
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!put) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return put;
+}
+
+void Enter(const QuorvaneApp& app, int comboId, Entry entry, const std::string& text) {
+  HWND combo = app.Control(comboId);
+  HWND edit = ComboEdit(combo);
+  const std::wstring wide = Widen(text);
+  DWORD_PTR ignored = 0;
+  switch (entry) {
+    case Entry::Paste:
+      ASSERT_TRUE(PutOnClipboard(wide));
+      Ask(edit, EM_SETSEL, 0, -1);
+      Ask(edit, WM_PASTE);
+      break;
+    case Entry::ReplaceSelection:
+      Ask(edit, EM_SETSEL, 0, -1);
+      SendMessageTimeoutW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()),
+                          SMTO_NORMAL, kAnswerLimitMs, &ignored);
+      break;
+    case Entry::SetText:
+      SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL,
+                          kAnswerLimitMs, &ignored);
+      break;
+    case Entry::ChooseItem: {
+      const int index = AddComboItem(combo, text);
+      ASSERT_GE(index, 0);
+      app.Choose(comboId, index);
+      break;
+    }
+  }
+}
+
+// A line break in an address box would write a key of its own into ini.ini ("127.0.0.1",
+// CR LF, "log=1" stores log=1, which the next start obeys). No text with a control character
+// is stored: the file stays byte for byte what it was and the box keeps what it shows. A
+// paste into the box keeps only the first line (the edit control's own rule), which is stored
+// as any typed text is.
+TEST(SettingsStore, AnAddressWithAControlCharacterIsNotStored) {
+  struct Case {
+    int box;
+    Entry entry;
+    std::string text;
+    std::string shown;  // in the box afterwards
+    bool stored;        // the box's text is then in the file
+  };
+  const Case cases[] = {
+      {kIdComboGateway, Entry::Paste, "127.0.0.1\r\nlog=1", "127.0.0.1", true},
+      {kIdComboGateway, Entry::Paste, "127.0.0.1\tlog=1", "127.0.0.1\tlog=1", false},
+      {kIdComboGateway, Entry::ReplaceSelection, "127.0.0.4\r\nlog=1", "127.0.0.4\r\nlog=1", false},
+      {kIdComboGateway, Entry::SetText, "127.0.0.5\r\nlog=1", "127.0.0.5\r\nlog=1", false},
+      {kIdComboGateway, Entry::ChooseItem, "[测试网卡]127.0.0.6\r\nlog=1", "127.0.0.6\r\nlog=1",
+       false},  // the gateway item's address part
+      {kIdComboOuter, Entry::Paste, "127.0.0.1\x1b[2J", "127.0.0.1\x1b[2J", false},
+      {kIdComboOuter, Entry::ReplaceSelection, "far.test\r\nlog=1", "far.test\r\nlog=1", false},
+      {kIdComboOuter, Entry::SetText, "far.test\nlog=1", "far.test\nlog=1", false},
+      {kIdComboOuter, Entry::ChooseItem, "far.test\rlog=1", "far.test\rlog=1", false},
+  };
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText({{"gway_ip", "127.0.0.2"}, {"outer_ip", "127.0.0.3"}})));
+  std::string lastGood[2];
+  {
+    QuorvaneApp app(dir);
+    ASSERT_TRUE(app.main());
+    int sentinel = 10;
+    for (const Case& c : cases) {
+      const bool gateway = c.box == kIdComboGateway;
+      SCOPED_TRACE(std::string(gateway ? "gateway " : "outer ") + std::to_string(int(c.entry)) +
+                   " " + c.text);
+      const std::optional<std::string> before = dir.Read("ini.ini");
+      ASSERT_TRUE(before.has_value());
+      Enter(app, c.box, c.entry, c.text);
+      EXPECT_EQ(app.Text(c.box), c.shown);
+      // A good address typed into the other box afterwards is stored: once it is in the file,
+      // the program has handled the entry before it.
+      const int other = gateway ? kIdComboOuter : kIdComboGateway;
+      const std::string key = gateway ? "gway_ip" : "outer_ip";
+      const std::string otherKey = gateway ? "outer_ip" : "gway_ip";
+      const std::string good = "127.0.0." + std::to_string(sentinel++);
+      std::string expected = *before;
+      const auto setLine = [&expected](const std::string& name, const std::string& value) {
+        const size_t at = expected.find("\r\n" + name + "=") + 2;
+        const size_t end = expected.find("\r\n", at);
+        ASSERT_NE(at, std::string::npos + 2);
+        expected.replace(at, end - at, name + "=" + value);
+      };
+      if (c.stored) setLine(key, c.shown);
+      setLine(otherKey, good);
+      app.Type(other, good);
+      ASSERT_EQ(WaitForIni(dir, otherKey, good), good);
+      EXPECT_EQ(dir.Read("ini.ini"), expected);
+      lastGood[gateway ? 1 : 0] = good;
+      if (c.stored) lastGood[gateway ? 0 : 1] = c.shown;
+    }
+  }
+  QuorvaneApp again(dir);
+  ASSERT_TRUE(again.main());
+  EXPECT_EQ(again.Text(kIdComboGateway), lastGood[0]);
+  EXPECT_EQ(again.Text(kIdComboOuter), lastGood[1]);
+  EXPECT_FALSE(again.Checked(kIdCheckLog));
+  EXPECT_EQ(IniValue(dir, "log"), "<missing>");
+}
 }  // namespace
 }  // namespace qv::gui

@@ -163,6 +163,42 @@ TEST(IniFile, FileNameAndGbkNames) {
   EXPECT_EQ(IniRead("   ", "pingtest", "outer_addr", "d"), "");
 }
 
+// A value written as it is would end its line at a line break, and the rest would be read
+// back as a key of its own: nothing with a control character is written, the file stays
+// byte for byte.
+TEST(IniFile, AControlCharacterIsNeverWritten) {
+  const std::string before = "[pingtest]\r\ngway_ip=10.0.0.1\r\n";
+  const Write refused[] = {
+      {"pingtest", "gway_ip", "127.0.0.1\r\nlog=1"},
+      {"pingtest", "gway_ip", "127.0.0.1\nlog=1"},
+      {"pingtest", "gway_ip", "127.0.0.1\rlog=1"},
+      {"pingtest", "gway_ip", "a\tb"},
+      {"pingtest", "gway_ip", "\x1b[2J"},
+      {"pingtest", "gway_ip", "a\x7f"},
+      {"pingtest", "gway_ip", std::string("a\0b", 3)},
+      {"pingtest", "gway_ip\r\nlog", "1"},
+      {"pingtest\r\n[other]", "gway_ip", "1"},
+  };
+  for (const Write& w : refused) {
+    SCOPED_TRACE(std::string(w.section) + "/" + w.key + "=" + w.value);
+    test::TempDir temp;
+    const std::string file = temp.Join("ini.ini");
+    EXPECT_FALSE(IniWrite(file, w.section, w.key, w.value));
+    EXPECT_FALSE(FileExists(file));  // not even made
+    ASSERT_TRUE(WriteWholeFile(file, before));
+    EXPECT_FALSE(IniWrite(file, w.section, w.key, w.value));
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(IniRead(file, "pingtest", "log", "none"), "none");
+  }
+  // Several at once: the refused pair is left out, the others are written.
+  test::TempDir temp;
+  const std::string file = temp.Join("ini.ini");
+  ASSERT_TRUE(WriteWholeFile(file, before));
+  EXPECT_FALSE(IniWriteAll(file, "pingtest",
+                           {{"gway_size", "64"}, {"gway_ip", "127.0.0.1\r\nlog=1"}, {"log", "0"}}));
+  EXPECT_EQ(ReadWholeFile(file), "[pingtest]\r\ngway_ip=10.0.0.1\r\ngway_size=64\r\nlog=0\r\n");
+}
+
 TEST(IniFile, WritingIntoAMissingDirectoryFails) {
   test::TempDir temp;
   std::string file = JoinPath(temp.Join("missing"), "ini.ini");

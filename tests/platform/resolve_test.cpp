@@ -1,5 +1,5 @@
 // Host text to IPv4 address, without any lookup leaving the machine: a dotted address
-// resolves to itself, and an empty name is never looked up.
+// resolves to itself, and an empty name or one with a control character is never looked up.
 #include "platform/resolve.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,18 @@ TEST(ResolveIPv4, DottedAddressResolvesToItself) {
 }
 
 TEST(ResolveIPv4, EmptyNameDoesNotResolve) { EXPECT_FALSE(ResolveIPv4("").has_value()); }
+
+// A pasted address with a line break or another control character is not an address, even
+// where the number before it is one: nothing is looked up, nothing would be probed.
+TEST(ResolveIPv4, ANameWithAControlCharacterDoesNotResolve) {
+  // Only texts whose number reader stops at the control character: the others would go to the
+  // machine's resolver where the rule were missing.
+  for (const char* text :
+       {"127.0.0.1\r\nlog=1", "127.0.0.1\n", "127.0.0.1\r", "127.0.0.1\t", "127.0.0.1\x0b"}) {
+    EXPECT_FALSE(ResolveIPv4(text).has_value()) << text;
+  }
+  EXPECT_FALSE(ResolveIPv4(std::string_view("127.0.0.1\0x", 11)).has_value());
+}
 
 }  // namespace
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -215,6 +216,25 @@ TEST(TextOps, TrimText) {
       {"x\xB0\xA1\xA1\xA1", "x\xB0\xA1"},
   };
   for (const Case& c : cases) EXPECT_EQ(TrimText(c.text), c.expected) << c.text;
+}
+
+TEST(TextOps, HoldsControlCharacter) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {"127.0.0.1", false},
+      {" ~", false},
+      {"外网.example", false},  // GBK bytes of 0x80 and above are text
+      {"\xFE\xFE\x80", false},
+      {"127.0.0.1\r\nlog=1", true},
+      {"a\n", true},
+      {"\ra", true},
+      {"a\tb", true},
+      {"\x1B[2J", true},
+      {"a\x7F", true},
+      {std::string("a\0b", 3), true},
+      {"\x1F", true},
+  };
+  for (const auto& [text, holds] : cases) EXPECT_EQ(HoldsControlCharacter(text), holds) << text;
 }
 
 }  // namespace

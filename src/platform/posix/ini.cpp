@@ -177,10 +177,15 @@ bool IniWriteAll(std::string_view file, std::string_view section, const IniValue
   const FileRead old = ReadSettingsFile(path);
   if (!old.problem.empty()) return false;  // never replace what could not be read
   Profile profile = ParseProfile(old.bytes);
-  bool changed = old.missing;
-  for (const auto& [key, value] : values)
-    changed = SetValue(profile, section, key, value) || changed;
-  return !changed || ReplaceFile(path, SerializeProfile(profile), old);
+  bool changed = false, refused = false;
+  for (const auto& [key, value] : values) {
+    if (!IniWritable(section, key, value)) {
+      refused = true;
+      continue;
+    }
+    changed = SetValue(profile, section, key, value) || old.missing || changed;
+  }
+  return (!changed || ReplaceFile(path, SerializeProfile(profile), old)) && !refused;
 }
 
 std::string IniReadProblem(std::string_view file) {

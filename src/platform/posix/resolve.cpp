@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/cancellable_lookup.h"
+#include "util/text_ops.h"
 
 namespace qv {
 namespace {
@@ -33,8 +34,11 @@ std::optional<Ipv4Address> LookUp(const std::string& name) {
 }  // namespace
 
 std::optional<Ipv4Address> ResolveIPv4(std::string_view host, const WakeEvent* cancel) {
-  // An empty name would give the local host's own entry; a NUL would cut the name short.
-  if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
+  // An empty name would give the local host's own entry; a NUL would cut the name short. A
+  // line break or another control character is no part of a name: the number reader stops
+  // at it and takes what comes before ("127.0.0.1\r\n..."), a resolver would be asked the
+  // junk.
+  if (host.empty() || HoldsControlCharacter(host)) return std::nullopt;
   const std::string name(host);
   // Numbers in every form getaddrinfo takes ("127.1" too) need no resolver and no thread.
   if (in_addr numeric{}; inet_aton(name.c_str(), &numeric) != 0) return FromAddress(numeric);

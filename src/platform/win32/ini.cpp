@@ -51,6 +51,7 @@ std::string IniRead(std::string_view file, std::string_view section, std::string
 
 bool IniWrite(std::string_view file, std::string_view section, std::string_view key,
               std::string_view value) {
+  if (!IniWritable(section, key, value)) return false;
   if (!IniReadProblem(file).empty()) return false;  // never replace what could not be read
   std::string fileZ(file), sectionZ(section), keyZ(key), valueZ(value);
   return ::WritePrivateProfileStringA(sectionZ.c_str(), keyZ.c_str(), valueZ.c_str(),

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cancellable_lookup.h"
+#include "util/text_ops.h"
 
 namespace qv {
 
@@ -59,8 +60,11 @@ std::optional<Ipv4Address> Numeric(const std::string& name) {
 
 // gethostbyname cannot be interrupted: a cancellable lookup runs on a thread of its own.
 std::optional<Ipv4Address> ResolveIPv4(std::string_view host, const WakeEvent* cancel) {
-  // An empty name would give the local host's own entry; a NUL would cut the name short.
-  if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
+  // An empty name would give the local host's own entry; a NUL would cut the name short. A
+  // line break or another control character is no part of a name: the number reader stops
+  // at it and takes what comes before ("127.0.0.1\r\n..."), a resolver would be asked the
+  // junk.
+  if (host.empty() || HoldsControlCharacter(host)) return std::nullopt;
   const std::string name(host);
   if (auto numeric = Numeric(name)) return numeric;
   if (cancel == nullptr) return LookUp(name);
