@@ -1,12 +1,10 @@
 #include "cli/options.h"
 
-#include <getopt.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
+#include "cli/command_args.h"
 #include "cli/subcommands.h"
 #include "cli/visible_text.h"
 #include "platform/text_encoding.h"
@@ -15,7 +13,7 @@ namespace qv::cli {
 namespace {
 
 enum LongOnly {
-  kLog = 1000,
+  kLog = kLongOnlyOption,
   kNoLog,
   kRecord,
   kThreshold,
@@ -28,37 +26,25 @@ enum LongOnly {
   kMetricsFile
 };
 
-const option kLongOptions[] = {
-    {"dir", required_argument, nullptr, 'd'},
-    {"gateway", required_argument, nullptr, 'g'},
-    {"outer", required_argument, nullptr, 'o'},
-    {"count", required_argument, nullptr, 'c'},
-    {"log", no_argument, nullptr, kLog},
-    {"no-log", no_argument, nullptr, kNoLog},
-    {"record", required_argument, nullptr, kRecord},
-    {"threshold", required_argument, nullptr, kThreshold},
-    {"ignore", required_argument, nullptr, kIgnore},
-    {"size", required_argument, nullptr, kSize},
-    {"plain", no_argument, nullptr, kPlain},
-    {"report", no_argument, nullptr, kReport},
-    {"json", no_argument, nullptr, kJson},
-    {"metrics-listen", required_argument, nullptr, kMetricsListen},
-    {"metrics-file", required_argument, nullptr, kMetricsFile},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+const ArgOption kOptions[] = {
+    {"dir", 'd', true},
+    {"gateway", 'g', true},
+    {"outer", 'o', true},
+    {"count", 'c', true},
+    {"log", kLog, false},
+    {"no-log", kNoLog, false},
+    {"record", kRecord, true},
+    {"threshold", kThreshold, true},
+    {"ignore", kIgnore, true},
+    {"size", kSize, true},
+    {"plain", kPlain, false},
+    {"report", kReport, false},
+    {"json", kJson, false},
+    {"metrics-listen", kMetricsListen, true},
+    {"metrics-file", kMetricsFile, true},
+    {"help", 'h', false},
+    {"version", 'V', false},
 };
-
-// A whole decimal number within [low, high], or nothing.
-std::optional<int32_t> NumberIn(const char* text, long low, long high) {
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
 
 // "gateway-ping,outer-timeout", "all" or "none".
 std::optional<std::array<bool, 4>> RecordList(std::string_view text) {
@@ -88,9 +74,9 @@ std::string Invalid(const char* option, const char* value, const char* expected)
 std::string Apply(int code, const char* arg, Options& o) {
   switch (code) {
     case 'd':
-      // Paths are GBK inside; a name GBK cannot hold would become another directory.
-      o.directory = Utf8ToGbk(arg);
-      if (GbkToUtf8(o.directory) != arg) {
+      if (auto directory = GbkPath(arg)) {
+        o.directory = std::move(*directory);
+      } else {
         return Invalid("--dir", arg, "a directory whose name GBK can write");
       }
       break;
@@ -129,7 +115,7 @@ std::string Apply(int code, const char* arg, Options& o) {
       }
       break;
     case kThreshold:
-      o.thresholdMs = NumberIn(arg, 1, 2147483647);
+      o.thresholdMs = ThresholdArg(arg);
       if (!o.thresholdMs)
         return Invalid("--threshold", arg, "a whole number of milliseconds, 1 or more");
       break;
@@ -166,31 +152,25 @@ std::string Apply(int code, const char* arg, Options& o) {
     case 'V':
       o.version = true;
       break;
-    default:
-      return "?";  // getopt has already named the problem
   }
   return {};
+}
+
+std::string Mistake(const ArgMistake& mistake) {
+  return mistake.kind == ArgMistake::Kind::Unknown
+             ? "unrecognized option '" + mistake.typed + "'"
+             : "option '" + mistake.typed + "' requires an argument";
 }
 
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, char* const argv[]) {
   ParsedOptions parsed;
-  optind = 0;  // a fresh scan, also when called more than once
-  opterr = 0;
-  int code;
-  while ((code = getopt_long(argc, argv, ":d:g:o:c:hV", kLongOptions, nullptr)) != -1) {
-    const char* bad = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-    if (code == '?') {
-      parsed.error = std::string("unrecognized option '") + bad + "'";
-    } else if (code == ':') {
-      parsed.error = std::string("option '") + bad + "' requires an argument";
-    } else {
-      parsed.error = Apply(code, optarg, parsed.options);
-    }
-    if (!parsed.error.empty()) return parsed;
-  }
-  if (optind < argc) parsed.error = std::string("unexpected argument '") + argv[optind] + "'";
+  parsed.error = ReadArguments(
+      argc, argv, kOptions,
+      {[&parsed](int code, const char* value) { return Apply(code, value, parsed.options); },
+       [](const char* text) { return std::string("unexpected argument '") + text + "'"; },
+       Mistake});
   return parsed;
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/command_args.h"
 #include "cli/visible_text.h"
 #include "net/gateway_candidates.h"
 #include "platform/text_encoding.h"
@@ -56,20 +57,26 @@ std::string GatewaysText(const std::vector<AdapterInfo>& adapters, bool verbose)
 }
 
 int RunGatewaysCommand(int argc, char* argv[]) {
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") return std::fputs(kUsage, stdout), 0;
-    if (arg == "-v" || arg == "--verbose") {
-      verbose = true;
-      continue;
-    }
+  static constexpr ArgOption kOptions[] = {{"verbose", 'v', false}, {"help", 'h', false}};
+  bool verbose = false, help = false;
+  const auto unrecognized = [](std::string_view typed) {
+    return "unrecognized argument '" + std::string(typed) + "'";
+  };
+  const std::string error = ReadArguments(
+      argc, argv, kOptions,
+      {[&](int code, const char*) {
+         (code == 'v' ? verbose : help) = true;
+         return std::string();
+       },
+       unrecognized, [&](const ArgMistake& mistake) { return unrecognized(mistake.typed); }});
+  if (!error.empty()) {
     std::fprintf(stderr,
-                 "quorvane gateways: unrecognized argument '%s'\n"
+                 "quorvane gateways: %s\n"
                  "Try 'quorvane gateways --help' for more information.\n",
-                 VisibleUtf8(argv[i]).c_str());
+                 VisibleUtf8(error).c_str());
     return kUsageError;
   }
+  if (help) return std::fputs(kUsage, stdout), 0;
   std::fputs(GatewaysText(ScanAdapters(), verbose).c_str(), stdout);
   return 0;
 }

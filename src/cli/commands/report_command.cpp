@@ -1,13 +1,13 @@
 #include "cli/commands/report_command.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "cli/command_args.h"
 #include "cli/outputs/session_report.h"
 #include "cli/visible_text.h"
 #include "core/settings_store.h"
@@ -44,50 +44,56 @@ struct ReportOptions {
   std::string error;  // UTF-8
 };
 
-// Paths are GBK inside; a name GBK cannot hold would name another file.
-bool TakePath(std::string_view utf8, std::string& gbk) {
-  gbk = Utf8ToGbk(utf8);
-  return GbkToUtf8(gbk) == utf8;
+enum : int { kOutput = 'o', kHelp = 'h', kThreshold = kLongOnlyOption };
+
+constexpr ArgOption kOptions[] = {
+    {"output", kOutput, true}, {"threshold", kThreshold, true}, {"help", kHelp, false}};
+
+constexpr char kOutputNeeded[] = "option '--output' needs a file name";
+constexpr char kThresholdNeeded[] =
+    "option '--threshold' needs a number of milliseconds, 1 to 5000";
+
+std::string ApplyReportOption(int code, const char* value, ReportOptions& o) {
+  switch (code) {
+    case kOutput:
+      if (*value == '\0') return kOutputNeeded;
+      if (auto output = GbkPath(value)) {
+        o.output = std::move(*output);
+        return {};
+      }
+      return "a file name GBK cannot write: " + std::string(value);
+    case kThreshold:
+      o.thresholdMs = NumberIn(value, 1, 5000);
+      return o.thresholdMs ? std::string() : kThresholdNeeded;
+    case kHelp:
+      o.help = true;
+      return {};
+  }
+  return {};
+}
+
+std::string TakeDirectory(const char* text, ReportOptions& o) {
+  if (!o.directory.empty()) return "one log directory only: " + std::string(text);
+  if (auto directory = GbkPath(text)) {
+    o.directory = std::move(*directory);
+    return {};
+  }
+  return "a directory name GBK cannot write: " + std::string(text);
+}
+
+std::string ReportMistake(const ArgMistake& mistake) {
+  if (mistake.kind == ArgMistake::Kind::Unknown) {
+    return "unrecognized option '" + mistake.typed + "'";
+  }
+  return mistake.code == kOutput ? kOutputNeeded : kThresholdNeeded;
 }
 
 ReportOptions ParseReportOptions(int argc, char* argv[]) {
   ReportOptions o;
-  for (int i = 1; i < argc && o.error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string_view name) -> const char* {
-      if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        return argv[i] + name.size() + 1;
-      }
-      return i + 1 < argc ? argv[++i] : nullptr;
-    };
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
-      const char* path = value("--output");
-      if (path == nullptr || *path == '\0') {
-        o.error = "option '--output' needs a file name";
-      } else if (!TakePath(path, o.output)) {
-        o.error = "a file name GBK cannot write: " + std::string(path);
-      }
-    } else if (arg == "--threshold" || arg.starts_with("--threshold=")) {
-      const char* text = value("--threshold");
-      char* end = nullptr;
-      errno = 0;
-      const long ms = text ? std::strtol(text, &end, 10) : 0;
-      if (text == nullptr || *text == '\0' || *end != '\0' || errno != 0 || ms < 1 || ms > 5000) {
-        o.error = "option '--threshold' needs a number of milliseconds, 1 to 5000";
-      } else {
-        o.thresholdMs = int32_t(ms);
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      o.error = "unrecognized option '" + std::string(arg) + "'";
-    } else if (o.directory.empty()) {
-      if (!TakePath(arg, o.directory))
-        o.error = "a directory name GBK cannot write: " + std::string(arg);
-    } else {
-      o.error = "one log directory only: " + std::string(arg);
-    }
-  }
+  o.error = ReadArguments(
+      argc, argv, kOptions,
+      {[&o](int code, const char* value) { return ApplyReportOption(code, value, o); },
+       [&o](const char* text) { return TakeDirectory(text, o); }, ReportMistake});
   if (o.error.empty() && !o.help && o.directory.empty()) {
     o.error = "which log directory? (quorvane report LOGDIR)";
   }

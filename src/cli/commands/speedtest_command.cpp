@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "cli/command_args.h"
 #include "cli/stop_signals.h"
 #include "cli/visible_text.h"
 #include "platform/child_process.h"
@@ -40,31 +42,35 @@ void Say(std::string_view gbk) { std::fprintf(stderr, "quorvane: %s\n", GbkToUtf
 
 struct SpeedtestOptions {
   std::string directory = ".";  // GBK
-  bool usage = false;           // the arguments do not fit: show the usage
-  std::string error;            // UTF-8: a value that cannot be taken
+  bool help = false;
+  bool usage = false;  // the arguments do not fit: show the usage
+  std::string error;   // UTF-8: a value that cannot be taken
 };
 
 // Paths are GBK inside; a name GBK cannot hold would name another directory, where the
 // program would not be found.
 SpeedtestOptions ParseSpeedtestOptions(int argc, char* argv[]) {
+  static constexpr ArgOption kOptions[] = {{"dir", 'd', true}, {"help", 'h', false}};
   SpeedtestOptions o;
-  for (int i = 1; i < argc && !o.usage && o.error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    std::string_view value;
-    if ((arg == "--dir" || arg == "-d") && i + 1 < argc) {
-      value = argv[++i];
-    } else if (arg.starts_with("--dir=")) {
-      value = arg.substr(6);
-    } else {
-      o.usage = true;
-      break;
-    }
-    o.directory = Utf8ToGbk(value);
-    if (GbkToUtf8(o.directory) != value) {
-      o.error = "invalid value '" + std::string(value) +
-                "' for --dir: a directory whose name GBK can write";
-    }
-  }
+  const auto unfit = [&o](auto&&) {
+    o.usage = true;
+    return std::string("usage");  // ends the reading; the usage says the rest
+  };
+  const std::string error =
+      ReadArguments(argc, argv, kOptions,
+                    {[&o](int code, const char* value) {
+                       if (code == 'h') {
+                         o.help = true;
+                       } else if (auto directory = GbkPath(value)) {
+                         o.directory = std::move(*directory);
+                       } else {
+                         return "invalid value '" + std::string(value) +
+                                "' for --dir: a directory whose name GBK can write";
+                       }
+                       return std::string();
+                     },
+                     unfit, unfit});
+  if (!o.usage) o.error = error;
   return o;
 }
 
@@ -161,15 +167,13 @@ void SayStartFailure(const StartOutcome& outcome, const std::string& program,
 // standard output opened onto the file, which is what the batch file's three commands do.
 // A shell script would hand the directory's name to /bin/sh; nothing here ever does.
 int RunSpeedtestCommand(int argc, char* argv[]) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    return std::fputs(kUsage.data(), stdout), 0;
-  }
   const SpeedtestOptions o = ParseSpeedtestOptions(argc, argv);
   if (o.usage) return std::fputs(kUsage.data(), stderr), kUsageError;
   if (!o.error.empty()) {
     std::fprintf(stderr, "quorvane speedtest: %s\n", VisibleUtf8(o.error).c_str());
     return kUsageError;
   }
+  if (o.help) return std::fputs(kUsage.data(), stdout), 0;
   const std::string program = JoinPath(o.directory, kProgramName);
   if (!FileExists(program)) {
     Say(std::string(kProgramMissingText) + " (" + VisibleGbk(program) + ")");

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "cli/command_args.h"
 #include "cli/output_channel.h"
 #include "cli/stop_signals.h"
 #include "cli/visible_text.h"
@@ -56,42 +58,52 @@ std::optional<int32_t> WholeNumber(const char* text) {
   return int32_t(value < -1000000 ? -1000000 : value > 1000000 ? 1000000 : value);
 }
 
+enum : int { kSize = 's', kDir = 'd', kHelp = 'h' };
+
+constexpr ArgOption kOptions[] = {
+    {"size", kSize, true}, {"dir", kDir, true}, {"help", kHelp, false}};
+
+std::string ApplyTraceOption(int code, const char* value, TraceOptions& o) {
+  switch (code) {
+    case kSize:
+      if (const auto size = WholeNumber(value)) {
+        o.dataSize = *size;
+        return {};
+      }
+      return "not a number: " + std::string(value);
+    case kDir:
+      if (auto directory = GbkPath(value)) {
+        o.directory = std::move(*directory);
+        return {};
+      }
+      return "invalid value '" + std::string(value) +
+             "' for --dir: a directory whose name GBK can write";
+    case kHelp:
+      o.help = true;
+      return {};
+  }
+  return {};
+}
+
+std::string TraceMistake(const ArgMistake& mistake) {
+  if (mistake.kind == ArgMistake::Kind::Unknown) {
+    return "unrecognized option '" + mistake.typed + "'";
+  }
+  return mistake.code == kSize ? "option '--size' needs a number"
+                               : "option '--dir' needs a directory";
+}
+
 TraceOptions ParseTraceOptions(int argc, char* argv[]) {
   TraceOptions o;
-  for (int i = 1; i < argc && o.error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "-s" || arg == "--size" || arg.starts_with("--size=")) {
-      const char* value = arg.starts_with("--size=") ? argv[i] + 7
-                          : i + 1 < argc             ? argv[++i]
-                                                     : nullptr;
-      const auto size = value != nullptr ? WholeNumber(value) : std::nullopt;
-      if (size) {
-        o.dataSize = *size;
-      } else {
-        o.error = value == nullptr ? "option '--size' needs a number"
-                                   : "not a number: " + std::string(value);
-      }
-    } else if (arg == "-d" || arg == "--dir" || arg.starts_with("--dir=")) {
-      const char* value = arg.starts_with("--dir=") ? argv[i] + 6
-                          : i + 1 < argc            ? argv[++i]
-                                                    : nullptr;
-      if (value == nullptr) {
-        o.error = "option '--dir' needs a directory";
-      } else if (o.directory = Utf8ToGbk(value); GbkToUtf8(o.directory) != value) {
-        // Paths are GBK inside; a name GBK cannot hold would name another directory.
-        o.error = "invalid value '" + std::string(value) +
-                  "' for --dir: a directory whose name GBK can write";
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      o.error = "unrecognized option '" + std::string(arg) + "'";
-    } else if (o.host.empty()) {
-      o.host = arg;
-    } else {
-      o.error = "one host only: " + std::string(arg);
-    }
-  }
+  o.error =
+      ReadArguments(argc, argv, kOptions,
+                    {[&o](int code, const char* value) { return ApplyTraceOption(code, value, o); },
+                     [&o](const char* text) {
+                       if (!o.host.empty()) return "one host only: " + std::string(text);
+                       o.host = text;
+                       return std::string();
+                     },
+                     TraceMistake});
   if (o.error.empty() && !o.help && o.host.empty()) o.error = "which host? (quorvane trace HOST)";
   return o;
 }
