@@ -64,8 +64,13 @@ TEST(ReportCommand, ExitCodes) {
   o = RunReport(dir, {});
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("which log directory?"), std::string::npos) << o.err;
-  o = RunReport(dir, {"--threshold", "0", dir.path()});
-  EXPECT_EQ(o.code, 2);
+  for (const char* threshold : {"0", "2147483648", "-1", "5x"}) {
+    o = RunReport(dir, {"--threshold", threshold, dir.path()});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err,
+              "quorvane report: option '--threshold' needs a whole number of milliseconds, 1 or "
+              "more\nTry 'quorvane report --help' for more information.\n");
+  }
   const std::string session = dir.path() + "/s";
   test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 3, 2)));
   o = RunReport(dir, {session, "-o", dir.path() + "/missing/r.html"});
@@ -107,6 +112,15 @@ TEST(ReportCommand, UsesTheSessionsThresholdsFromBesideTheLogFolder) {
        {"--threshold", "450"},
        0,
        Utf8(u8"高ping阈值：IP 450ms，外网 450ms（来自 --threshold）")},
+      // The range of a session's --threshold, which is any value a stored one can have.
+      {nullptr,
+       {"--threshold", "2147483647"},
+       0,
+       Utf8(u8"高ping阈值：IP 2147483647ms，外网 2147483647ms（来自 --threshold）")},
+      {nullptr,
+       {"--threshold=350"},
+       1,
+       Utf8(u8"高ping阈值：IP 350ms，外网 350ms（来自 --threshold）")},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -51,7 +51,7 @@ constexpr ArgOption kOptions[] = {
 
 constexpr char kOutputNeeded[] = "option '--output' needs a file name";
 constexpr char kThresholdNeeded[] =
-    "option '--threshold' needs a number of milliseconds, 1 to 5000";
+    "option '--threshold' needs a whole number of milliseconds, 1 or more";
 
 std::string ApplyReportOption(int code, const char* value, ReportOptions& o) {
   switch (code) {
@@ -63,7 +63,7 @@ std::string ApplyReportOption(int code, const char* value, ReportOptions& o) {
       }
       return "a file name GBK cannot write: " + std::string(value);
     case kThreshold:
-      o.thresholdMs = NumberIn(value, 1, 5000);
+      o.thresholdMs = ThresholdArg(value);  // the session's range
       return o.thresholdMs ? std::string() : kThresholdNeeded;
     case kHelp:
       o.help = true;
