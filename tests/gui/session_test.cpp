@@ -6,6 +6,7 @@
 
 #include "gui_test.h"
 #include "harness/expected_texts.h"
+#include "harness/screen_check.h"
 #include "harness/tray.h"
 
 namespace qv::gui {
@@ -233,6 +234,40 @@ TEST(Session, RefusedStartChangesNothing) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kStopLine), 0);
     EXPECT_LE(lines.size(), before[target].log.size());
   }
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+// A gateway address with a line break in it (here set on the box, as a paste tool does) is
+// not stored, and its probes fail at once without a lookup or a packet; the outer target,
+// on loopback, answers as usual.
+TEST(Session, AnAddressWithALineBreakIsProbedAsUnresolvable) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  ASSERT_TRUE(dir.Write("ini.ini", IniText(kLoopback)));
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  const std::string iniBefore = dir.Read("ini.ini").value_or("");
+  const std::wstring pasted = Widen("127.0.0.1\r\nlog=1");
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(ComboEdit(app.Control(kIdComboGateway)), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(pasted.c_str()), SMTO_NORMAL, kAnswerLimitMs,
+                      &ignored);
+  ASSERT_EQ(app.Text(kIdComboGateway), "127.0.0.1\r\nlog=1");
+  app.Click(kIdBtnStart);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStop); })) << app.Describe();
+  ASSERT_TRUE(WaitFor([&] { return BothTargetsProbed(app, 3); }, kSessionLimitMs))
+      << Read(app, kGateway).total() << " and " << Read(app, kOuter).total() << " probes";
+  app.Click(kIdBtnStop);
+  ASSERT_TRUE(WaitFor([&] { return app.Enabled(kIdBtnStart); }, kCloseLimitMs));
+  const Panel gateway = Read(app, kGateway);
+  ASSERT_GE(gateway.log.size(), 5u);
+  for (size_t i = 1; i + 1 < gateway.log.size(); ++i) {
+    EXPECT_EQ(ProbeLineLatency(gateway.log[i]), -1) << gateway.log[i];
+  }
+  EXPECT_EQ(gateway.counts[7], gateway.total());  // every probe a failure
+  ExpectConsistentStoppedPanel(Read(app, kOuter), kOuter);
+  EXPECT_TRUE(ShowsOnScreen(app.main(), "stopped"));
+  EXPECT_EQ(dir.Read("ini.ini").value_or(""), iniBefore);
   EXPECT_EQ(app.Close(), 0u);
 }
 
