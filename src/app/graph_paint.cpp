@@ -86,9 +86,8 @@ void Frame(HDC dc, const PlotGeometry& plots, ProbeTarget target) {
 
 void Ticks(HDC dc, const PlotGeometry& plots, const TimeScale& scale, ProbeTarget target) {
   const int64_t span = scale.span.to - scale.span.from;
-  const int64_t step = GraphTickStep(span);
   const int bottom = plots.top[Index(target)] + plots.height + ScreenScale(kStripHeight);
-  for (int64_t s = (scale.span.from / step + 1) * step; s < scale.span.to; s += step) {
+  for (int64_t s : GraphTicks(scale.span.from, scale.span.to)) {
     const int x = scale.X(double(s));
     Line(dc, x, bottom, x, bottom + ScreenScale(3), RGB(0x99, 0x99, 0x99));
     Text(dc, x, bottom + ScreenScale(4), GraphTickLabel(s, span), TA_CENTER | TA_TOP,

@@ -16,6 +16,16 @@ namespace {
 
 inline constexpr std::string_view kNotTakenAtStop = "the reader did not take it at the stop";
 
+// Where the next write lands: opened for appending (`>>`), the file's end, which the
+// descriptor's own offset does not follow until its first write (and never another
+// appender's); else that offset.
+off_t WriteOffset(int fd) {
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND) != 0) return ::fstat(fd, &info) == 0 ? info.st_size : -1;
+  return ::lseek(fd, 0, SEEK_CUR);
+}
+
 int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -97,7 +107,7 @@ OutputChannel::Outcome OutputChannel::Write(std::string_view text) {
 // As the log files do on a full disk: the lines that fitted stay, the one that did not fit
 // whole is cut back, so the next write does not run on from half a line.
 OutputChannel::Outcome OutputChannel::WriteToFile(std::string_view text) {
-  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  const off_t start = WriteOffset(fd_);
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);

@@ -17,6 +17,7 @@
 #include "cli/screen/live_diagnosis.h"
 #include "cli/screen/terminal_view.h"
 #include "cli/session_end.h"
+#include "cli/signal_mask.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/visible_text.h"
@@ -82,24 +83,27 @@ bool ColourWanted() {
   return noColor == nullptr || *noColor == '\0';
 }
 
-// --report: the session's report at the stop, from its log directory.
-void WriteReportAtStop(const Session& session, const MainSettings& settings,
+// --report: the session's report at the stop, from its log directory; false when it could
+// not be written.
+bool WriteReportAtStop(const Session& session, const MainSettings& settings,
                        const DiagnosisOptions& options, OutputChannel& out, OutputChannel& errors) {
   if (session.logDirectory().empty() || !settings.logging) {
     SayOnStandardError(errors, GbkToUtf8("没有日志目录，不能生成报告（需要 --log）"));
-    return;
+    return false;
   }
   const ReportResult result = WriteReport(session.logDirectory(), "", options,
                                           {settings.gatewayAddress, settings.outerAddress});
   if (result.status == ReportStatus::Written) {
     out.Write("report: " + VisibleUtf8(GbkToUtf8(result.path)) + "\n");
-  } else {
-    SayOnStandardError(errors, VisibleUtf8(GbkToUtf8(result.message)));
+    return true;
   }
+  SayOnStandardError(errors, VisibleUtf8(GbkToUtf8(result.message)));
+  return false;
 }
 
-// The final report, the log directory and, with --report, the report's path.
-void WriteSessionEnd(const Options& o, const MainSettings& settings, Session& session,
+// The final report, the log directory and, with --report, the report's path; false when the
+// report asked for could not be written.
+bool WriteSessionEnd(const Options& o, const MainSettings& settings, Session& session,
                      TerminalView& view, FleetOutputs& outputs, LiveDiagnosis& diagnosis,
                      const DiagnosisOptions& diagnosisOptions, OutputChannel& out,
                      OutputChannel& errors) {
@@ -112,7 +116,7 @@ void WriteSessionEnd(const Options& o, const MainSettings& settings, Session& se
   if (!session.logDirectory().empty() && settings.logging) {
     out.Write("log: " + VisibleUtf8(GbkToUtf8(session.logDirectory())) + "\n");
   }
-  if (o.report) WriteReportAtStop(session, settings, diagnosisOptions, out, errors);
+  return !o.report || WriteReportAtStop(session, settings, diagnosisOptions, out, errors);
 }
 
 int RunSession(const Options& o, const MainSettings& settings) {
@@ -155,8 +159,9 @@ int RunSession(const Options& o, const MainSettings& settings) {
   session.FinishStop();
   outputs.Finish(session);
   view.Finish();
-  WriteSessionEnd(o, settings, session, view, outputs, diagnosis, diagnosisOptions, out, errors);
-  return FinishSessionOutput(out, errors, view.loggingHasFailed());
+  const bool ended = WriteSessionEnd(o, settings, session, view, outputs, diagnosis,
+                                     diagnosisOptions, out, errors);
+  return FinishSessionOutput(out, errors, view.loggingHasFailed(), !ended);
 }
 
 }  // namespace
@@ -176,10 +181,7 @@ int Run(int argc, char* argv[], const char* version) {
   if (o.help) return std::fputs(UsageText().c_str(), stdout), 0;
   if (o.version) return std::printf("quorvane %s\n", version), 0;
   if (!FileExists(o.directory)) return Fail("no such directory: " + GbkToUtf8(o.directory));
-  // Past a file size limit (ulimit -f) a write then fails with EFBIG, as on a full disk,
-  // instead of the signal ending the process in the middle of a line. Not before the
-  // commands above: a program that the speedtest command starts would inherit it.
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreFileSizeSignal();
 
   const SettingsStore store(JoinPath(o.directory, kSettingsFileName));
   // Refused rather than read as empty: the next write would replace the user's settings.

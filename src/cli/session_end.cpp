@@ -19,13 +19,15 @@ void SayOnStandardError(OutputChannel& errors, std::string_view utf8Text) {
   errors.Write("quorvane: " + std::string(utf8Text) + "\n");
 }
 
-int FinishSessionOutput(OutputChannel& out, OutputChannel& errors, bool loggingFailed) {
+int FinishSessionOutput(OutputChannel& out, OutputChannel& errors, bool loggingFailed,
+                        bool reportNotWritten) {
   if (loggingFailed) SayOnStandardError(errors, kLoggingFailedWarning);
   if (const size_t dropped = out.droppedLength(); dropped > 0) {
     SayOnStandardError(
         errors, std::to_string(dropped) + " bytes of output dropped (" + out.dropReason() + ")");
   }
-  return loggingFailed ? kLoggingFailedExit : 0;
+  if (loggingFailed) return kLoggingFailedExit;
+  return reportNotWritten ? kReportNotWrittenExit : 0;
 }
 
 }  // namespace qv::cli

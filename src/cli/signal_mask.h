@@ -10,6 +10,12 @@ namespace qv::cli {
 
 sigset_t StopSignalSet();
 
+// Past a file size limit (ulimit -f) a write then fails with EFBIG, as on a full disk, and
+// the writer cuts back or removes what it began, instead of the signal ending the process in
+// the middle of a line or a page. Programs started later get the signal's default back
+// (platform/posix/spawn.cpp).
+inline void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 // Blocks the stop signals in the calling thread while it lives, so that a thread started
 // meanwhile is born with them blocked (a new thread inherits its creator's mask); then gives
 // the caller its own mask back.

@@ -44,6 +44,13 @@ bool MakeDirectory(std::string_view path);  // one level; fails when it already 
 bool IsRealDirectory(std::string_view path);
 bool RemoveFile(std::string_view path);
 
+enum class PathKind { Missing, RegularFile, Directory, Other };  // Other: a pipe, a device...
+struct PathInfo {
+  PathKind kind = PathKind::Missing;  // of what the path leads to, through a link
+  bool link = false;                  // the path itself is a link (a dangling one included)
+};
+PathInfo InspectPath(std::string_view path);
+
 // Creates or truncates for writing; other programs may read and write it meanwhile. A link
 // at the path is not followed (the open fails), so a planted one cannot redirect the write.
 // Every write goes straight to the operating system, so a crash loses no finished line.
@@ -75,8 +82,20 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes);
 // new file cannot replace an old one; empty when the name is taken or cannot be made.
 FileHandle CreateNewFile(std::string_view path);
 
+// Why OpenForReading gave no file.
+enum class ReadRefusal {
+  None,
+  Missing,     // nothing at the path
+  Link,        // a symbolic link (or other reparse point): not followed
+  NotRegular,  // a directory, a pipe, a device or a socket
+  Failed,      // it could not be opened (permissions, a name the system cannot hold)
+};
+
 // Reading forward in pieces, for files too large to read whole; others may write meanwhile.
-FileHandle OpenForReading(std::string_view path);
+// Only a regular file is opened: a link at the path is not followed, and a pipe or a device
+// is refused without waiting for a writer, so what is read is a file that ends. `refusal`,
+// when given, says why the handle is empty.
+FileHandle OpenForReading(std::string_view path, ReadRefusal* refusal = nullptr);
 // Up to `length` bytes into `buffer`: the count read, 0 at the end, -1 on an error.
 int64_t ReadSome(FileHandle& file, char* buffer, size_t length);
 

@@ -8,7 +8,7 @@ constexpr size_t kBufferLength = 1 << 20;
 }
 
 LineSource::LineSource(std::string_view path)
-    : file_(OpenForReading(path)), buffer_(kBufferLength) {}
+    : file_(OpenForReading(path, &refusal_)), buffer_(kBufferLength) {}
 
 // Moves the unread rest to the front and reads behind it.
 bool LineSource::Fill() {

@@ -1,5 +1,6 @@
 // A file read line by line in fixed memory, whatever its size: lines end in LF (a CR before
 // it is dropped); an over-long line and a last line without its end are reported as such.
+// Only a regular file is read (OpenForReading): never a link, a pipe or a device.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class LineSource {
 
   explicit LineSource(std::string_view path);
   bool opened() const { return static_cast<bool>(file_); }
+  ReadRefusal refusal() const { return refusal_; }  // why it was not opened
   // The next line (valid until the next call) and its state; false at the end.
   bool Next(std::string_view& line, LineState& state);
   uint64_t lineNumber() const { return lineNumber_; }
@@ -26,6 +28,7 @@ class LineSource {
  private:
   bool Fill();  // false at the end of the file or on an error
 
+  ReadRefusal refusal_ = ReadRefusal::None;
   FileHandle file_;
   std::vector<char> buffer_;
   size_t begin_ = 0;

@@ -75,9 +75,8 @@ void Grid(std::string& svg, const Axis& axis) {
     svg += "<text class=\"yl\" x=\"" + Num(kLeft - 4) + "\" y=\"" +
            Num(top + kPanelHeight + kLossStrip) + "\">丢包</text>";
     const int64_t span = axis.end - axis.origin;
-    const int64_t step = GraphTickStep(span);
     const double labelY = top + kPanelHeight + kLossStrip + 20;
-    for (int64_t s = (axis.origin / step + 1) * step; s < axis.end; s += step) {
+    for (int64_t s : GraphTicks(axis.origin, axis.end)) {
       const std::string x = Num(axis.X(s));
       svg += "<line class=\"tk\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(top) + "\" y2=\"" +
              Num(top + kPanelHeight + kLossStrip + 4) + "\"/><text class=\"xl\" x=\"" + x +

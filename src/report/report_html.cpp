@@ -2,6 +2,7 @@
 
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
+#include "report/graph_text.h"
 #include "report/report_graph.h"
 #include "report/report_page_assets.h"
 #include "util/conversions.h"
@@ -40,6 +41,11 @@ std::string Header(const SessionData& data, const ReportContext& context) {
   if (first <= last) {
     html += "<p class=\"meta\">" + StampText(first) + " 至 " + StampText(last) + "，共 " +
             DurationText((last - first + 1) * 1000) + "</p>";
+    if (SpanCannotBeASession(last - first)) {
+      html += "<p class=\"meta\" id=\"span\">记录的时间跨度超过十年，不可能是一次测试："
+              "测试期间电脑的时钟被改过（或记录被改动过），时间轴按记录的时间画出，"
+              "中断和时长可能不可信。</p>";
+    }
   }
   std::string targets;
   for (ProbeTarget target : kProbeTargets) {
@@ -203,7 +209,7 @@ std::string Problems(const SessionData& data) {
     const TargetFlow& f = data.targets[Index(t)];
     const std::string file = HtmlEscape(FlowFilePath(data.directory, t));
     if (!f.present) {
-      items += "<li>没有找到或无法打开 " + file + "，这一目标没有数据</li>";
+      items += "<li>" + file + " " + HtmlEscape(f.refusal) + "，这一目标没有数据</li>";
     } else if (!f.sawStop) {
       items += "<li>" + file + " 没有停止行：会话仍在进行，或没有正常停止</li>";
     }

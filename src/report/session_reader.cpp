@@ -12,12 +12,46 @@ namespace {
 
 constexpr std::string_view kFlowFileName = "1.流水记录.txt";
 
+std::string_view RefusalText(ReadRefusal refusal) {
+  switch (refusal) {
+    case ReadRefusal::None:
+      break;
+    case ReadRefusal::Missing:
+      return "没有找到";
+    case ReadRefusal::Link:
+      return "是符号链接，不跟随读取";
+    case ReadRefusal::NotRegular:
+      return "不是普通文件（是文件夹、管道或设备），不读取";
+    case ReadRefusal::Failed:
+      return "无法打开";
+  }
+  return {};
+}
+
+// The flow file of a target, read only where the session wrote it: a target folder that is a
+// link (or no folder) would lead outside the log directory, so it is not opened.
+std::string FlowPathInside(std::string_view directory, ProbeTarget target, std::string& refusal) {
+  const std::string folder = JoinPath(directory, TargetFolderName(target));
+  if (FileExists(folder) && !IsRealDirectory(folder)) {
+    refusal = "所在的文件夹是符号链接（或不是文件夹），不读取";
+    return {};
+  }
+  return FlowFilePath(directory, target);
+}
+
 // Streams one target's flow file, handing out its probes in time order.
 class FlowFeed {
  public:
-  FlowFeed(ProbeTarget target, std::string_view path, SessionData& data)
-      : target_(target), source_(path), data_(data), flow_(data.targets[Index(target)]) {
+  FlowFeed(ProbeTarget target, std::string_view directory, SessionData& data)
+      : target_(target),
+        path_(FlowPathInside(directory, target, data.targets[Index(target)].refusal)),
+        source_(path_),
+        data_(data),
+        flow_(data.targets[Index(target)]) {
     flow_.present = source_.opened();
+    if (!flow_.present && flow_.refusal.empty()) {
+      flow_.refusal = RefusalText(source_.refusal());
+    }
   }
 
   // The next probe in time order, its figures already counted; false at the end.
@@ -74,6 +108,7 @@ class FlowFeed {
   }
 
   ProbeTarget target_;
+  std::string path_;  // empty when the folder was refused
   LineSource source_;
   SessionData& data_;
   TargetFlow& flow_;
@@ -94,13 +129,20 @@ bool ReadSessionDirectory(std::string_view directory, const DiagnosisOptions& op
     message = "找不到日志目录：" + std::string(directory);
     return false;
   }
-  FlowFeed gateway(ProbeTarget::Gateway, FlowFilePath(directory, ProbeTarget::Gateway), data);
-  FlowFeed outer(ProbeTarget::Outer, FlowFilePath(directory, ProbeTarget::Outer), data);
+  FlowFeed gateway(ProbeTarget::Gateway, directory, data);
+  FlowFeed outer(ProbeTarget::Outer, directory, data);
   if (!data.targets[0].present && !data.targets[1].present) {
     message = std::string(directory) +
               " 不是测试会话的日志目录：其中没有 IP 或 外网 文件夹里的 1.流水记录.txt"
               "（会话目录以开始时间命名，例如 " +
               JoinPath("log", "20200305090703") + "）";
+    // A flow file that is there but was refused says why, so the user sees what to fix.
+    for (ProbeTarget target : kProbeTargets) {
+      const TargetFlow& flow = data.targets[Index(target)];
+      if (flow.refusal != RefusalText(ReadRefusal::Missing)) {
+        message += "；" + FlowFilePath(directory, target) + " " + flow.refusal;
+      }
+    }
     return false;
   }
   DiagnosisBuilder builder(options);

@@ -45,6 +45,33 @@ std::string NumberedName(std::string_view path, int number) {
          std::string(path.substr(dot));
 }
 
+// The last part of a path, after its last separator.
+std::string_view NameOf(std::string_view path) {
+  const std::vector<size_t> seps = SeparatorOffsets(path);
+  return seps.empty() ? path : path.substr(seps.back() + 1);
+}
+
+// Where a report asked for at `outputPath` goes: a directory means the default name inside
+// it; anything else that stands there and is no regular file (a link, a device, a pipe) is
+// refused, as writing a numbered name beside it would write where the user did not mean.
+// An existing regular file stays and the report takes a numbered name (CreateFreeFile).
+bool OutputPathFor(std::string_view outputPath, std::string_view sessionDirectory,
+                   std::string& wanted, std::string& message) {
+  wanted = std::string(outputPath);
+  const PathInfo at = InspectPath(wanted);
+  if (at.kind == PathKind::Directory) {
+    wanted = JoinPath(WithoutTrailingSeparators(wanted), NameOf(DefaultReportPath(sessionDirectory)));
+    return true;
+  }
+  if (at.link || at.kind == PathKind::Other) {
+    message = "报告不写到 " + wanted + "：那里是" +
+              (at.link ? "符号链接（不跟随）" : "设备、管道或其他非普通文件") +
+              "，请指定一个文件夹或普通文件名";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string DefaultReportPath(std::string_view sessionDirectory) {
@@ -74,7 +101,10 @@ ReportResult WriteSessionReport(std::string_view sessionDirectory, std::string_v
     return result;
   }
   const std::string html = GbkToUtf8(ReportHtml(result.data, context));
-  const std::string wanted = outputPath.empty() ? DefaultReportPath(dir) : std::string(outputPath);
+  std::string wanted = DefaultReportPath(dir);
+  if (!outputPath.empty() && !OutputPathFor(outputPath, dir, wanted, result.message)) {
+    return result;
+  }
   FileHandle file = CreateFreeFile(wanted, result.path);
   if (!file) {
     result.message = "无法创建报告文件：" + wanted;
@@ -83,7 +113,7 @@ ReportResult WriteSessionReport(std::string_view sessionDirectory, std::string_v
   if (!WriteText(file, html)) {
     CloseFile(file);
     RemoveFile(result.path);
-    result.message = "报告未能写完（磁盘已满？），已删除：" + result.path;
+    result.message = "报告未能写完（磁盘已满或超出文件大小限制），已删除：" + result.path;
     result.path.clear();
     return result;
   }

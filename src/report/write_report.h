@@ -31,7 +31,9 @@ std::string DefaultReportPath(std::string_view sessionDirectory);
 FileHandle CreateFreeFile(std::string_view path, std::string& taken);
 
 // Reads the directory and writes its report to `outputPath` (or the default path when
-// empty), under a new name when that one is taken.
+// empty), under a new name when that one is taken by a file. An `outputPath` that is a
+// directory means the default name inside it; one that is a link, a device or a pipe is
+// refused. A page the disk did not take whole is removed, never left as if complete.
 ReportResult WriteSessionReport(std::string_view sessionDirectory, std::string_view outputPath,
                                 const DiagnosisOptions& options, const ReportContext& context);
 

@@ -110,5 +110,29 @@ TEST(OutputChannel, AFileKeepsWholeLinesOnly) {
   EXPECT_EQ(ReadWholeFile(path), "{\"a\":1}\n{}\n");
 }
 
+// Appended to (`>>`): the cut goes back to the end of the last whole line written here, not
+// to the descriptor's offset, which stays at 0 until the first write: what the file held
+// before stays.
+TEST(OutputChannel, AnAppendedFileKeepsWhatItHeld) {
+  test::TempDir dir;
+  const std::string path = dir.Join("out.log");
+  ASSERT_TRUE(WriteWholeFile(path, "earlier\n"));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  OutputChannel channel(fd);
+  const auto first = channel.Write("one\ntwo two\n");  // 8 + 4 + 8 bytes
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  ::close(fd);
+  EXPECT_EQ(first, OutputChannel::Outcome::Dropped);
+  EXPECT_EQ(ReadWholeFile(path), "earlier\none\n");
+}
+
 }  // namespace
 }  // namespace qv::cli

@@ -329,5 +329,43 @@ TEST_F(Root, AFileSizeLimitIsAFullDisk) {
   for (const std::string& line : lines) EXPECT_TRUE(IsWholeFlowLine(line)) << line;
 }
 
+// --report that cannot write its page (no log directory to report on; a page over the file
+// size limit) ends the session with exit 1, the code `quorvane report` gives for a page not
+// written, and says why; no cut-off page is left in log/.
+TEST_F(Root, AReportThatCannotBeWrittenGivesExitOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> prefix;
+    std::string said;  // on standard error (--plain) or in the report event (--json)
+  } cases[] = {
+      {"no log", {"--no-log"}, {}, GbkToUtf8("没有日志目录，不能生成报告（需要 --log）")},
+      {"size limit", {"--log"}, {"/usr/bin/prlimit", "--fsize=8192"}, GbkToUtf8("报告未能写完")},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--plain", "--json"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode);
+      test::TempDir dir;
+      std::vector<std::string> args = {mode, "--report", "--count", "2"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const pid_t pid = StartQuorvane(dir, args, -1, -1, c.prefix);
+      ASSERT_GT(pid, 0);
+      const int status = WaitForExit(pid);
+      EXPECT_TRUE(ExitedWith(status, 1)) << "status " << status;
+      const std::string shown =
+          Slurp(dir.fsPath() / (std::string_view(mode) == "--json" ? "stdout" : "stderr"));
+      EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+      if (std::string_view(mode) == "--json") {
+        EXPECT_NE(shown.find("{\"event\":\"report\",\"path\":null,\"error\":"), std::string::npos);
+      }
+      if (fs::exists(dir.fsPath() / "log")) {
+        for (const auto& entry : fs::directory_iterator(dir.fsPath() / "log")) {
+          EXPECT_NE(entry.path().extension(), ".html") << entry.path();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -157,6 +157,32 @@ TEST_F(SpeedtestCommand, ControlCharactersInTheOutputAreShown) {
             GbkToUtf8("测试节点：^[]0;PWNED^G^[[2JEvil (id 7)\n"));
 }
 
+// Standard output appended to a log that has reached the file size limit (cron's
+// `ulimit -f N; quorvane speedtest >>speed.log`): the command neither dies of SIGXFSZ nor
+// leaves half a line in the log; it says that the result was not written (exit 1).
+TEST_F(SpeedtestCommand, AResultThatStandardOutputCannotTakeIsAFailure) {
+  ASSERT_TRUE(WriteWholeFile(script_, kLinuxOutput));
+  const FakeScript fake(script_, 0, 0, "");
+  const std::string log = dir_.Join("speed.log");
+  for (size_t room : {size_t{0}, size_t{40}}) {
+    SCOPED_TRACE(room);
+    std::string earlier;
+    while (earlier.size() < 4096 - room) earlier += "an earlier result\n";
+    earlier.resize(4096 - room - 1);
+    earlier += "\n";
+    ASSERT_TRUE(WriteWholeFile(log, earlier));
+    const Outcome o = Run({"--dir", work_.string()},
+                          {"/bin/sh", "-c", "exec /usr/bin/prlimit --fsize=4096 \"$@\" >>\"$0\"", log});
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_EQ(o.err, "quorvane: cannot write the result to standard output: File too large\n");
+    const std::string after = ReadWholeFile(log);
+    EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+    EXPECT_LE(after.size(), 4096u);
+    EXPECT_EQ(after.back(), '\n') << "a torn line at the end";
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"speedtest"});
+  }
+}
+
 // A link planted at DIR/speedtest.txt would have the output overwrite what it points to.
 TEST_F(SpeedtestCommand, ALinkAtTheOutputFileIsRefusedAndLeftAlone) {
   const std::string victim = dir_.Join("victim");

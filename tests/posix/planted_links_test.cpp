@@ -1,5 +1,6 @@
 // Links planted where the program writes (it often runs as root) redirect nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +25,35 @@ TEST(PlantedLinks, ALinkAtALogFileIsNotWrittenThrough) {
   EXPECT_FALSE(file);
   EXPECT_FALSE(AppendLine(file, "line"));
   EXPECT_EQ(ReadWholeFile(victim), "keep");
+}
+
+// What a reader of the logs must never open: a FIFO (the open would wait for a writer), a
+// link to a device that never ends, a link out of the folder, a device itself.
+TEST(PlantedLinks, ReadingOpensNoPipeDeviceOrLink) {
+  test::TempDir temp;
+  ASSERT_EQ(::mkfifo(temp.Join("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", temp.Join("zero").c_str()), 0);
+  ASSERT_TRUE(WriteWholeFile(temp.Join("outside"), "secret\r\n"));
+  ASSERT_EQ(::symlink(temp.Join("outside").c_str(), temp.Join("inside").c_str()), 0);
+  const struct {
+    std::string path;
+    ReadRefusal refusal;
+  } cases[] = {
+      {temp.Join("fifo"), ReadRefusal::NotRegular},
+      {temp.Join("zero"), ReadRefusal::Link},
+      {temp.Join("inside"), ReadRefusal::Link},
+      {"/dev/zero", ReadRefusal::NotRegular},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ReadRefusal refusal = ReadRefusal::None;
+    EXPECT_FALSE(OpenForReading(c.path, &refusal));
+    EXPECT_EQ(refusal, c.refusal);
+  }
+  EXPECT_EQ(InspectPath(temp.Join("fifo")).kind, PathKind::Other);
+  EXPECT_EQ(InspectPath("/dev/null").kind, PathKind::Other);
+  EXPECT_TRUE(InspectPath(temp.Join("inside")).link);
+  EXPECT_EQ(InspectPath(temp.Join("inside")).kind, PathKind::RegularFile);
 }
 
 SessionSettings LoggingStart() {

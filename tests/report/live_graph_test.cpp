@@ -188,6 +188,49 @@ TEST(GraphText, TickLabelsFollowTheSpan) {
   EXPECT_EQ(GraphTickLabel(at, 300), "12:26:40");
   EXPECT_EQ(GraphTickLabel(at, 3600), "12:26");
   EXPECT_EQ(GraphTickLabel(at, 86400), "09-13 12:26");
+  EXPECT_EQ(GraphTickLabel(at, 3 * 365 * 86400), "2020-09-13");
+  EXPECT_EQ(GraphTickLabel(at, int64_t{100} * 365 * 86400), "2020");
+}
+
+// However long the span (a clock set wrong can stamp one probe 1970 and the next 9999), the
+// axis gets a handful of ticks, never one per month of the span.
+TEST(GraphText, AboutEightTicksWhateverTheSpan) {
+  const int64_t from = StampSeconds("1970-01-02 00:00:00");
+  const int64_t spans[] = {1,
+                           59,
+                           3600,
+                           86400,
+                           30 * 86400,
+                           200 * 86400,
+                           400 * 86400,
+                           int64_t{3653} * 86400,
+                           StampSeconds("9999-12-31 23:59:59") - from};
+  for (int64_t span : spans) {
+    SCOPED_TRACE(span);
+    const std::vector<int64_t> ticks = GraphTicks(from, from + span);
+    EXPECT_LE(ticks.size(), 9u);
+    if (span >= 60) {
+      EXPECT_GE(ticks.size(), 2u);
+    }
+    for (int64_t s : ticks) {
+      EXPECT_GT(s, from);
+      EXPECT_LT(s, from + span);
+    }
+  }
+  EXPECT_LE(INT64_MAX / GraphTickStep(INT64_MAX), 8);  // ends, whatever it is given
+  EXPECT_EQ(GraphTicks(-25, 30), (std::vector<int64_t>{-20, -10, 0, 10, 20}));
+  EXPECT_EQ(GraphTicks(20, 75), (std::vector<int64_t>{30, 40, 50, 60, 70}));
+  // Spans of years are labelled on January 1 of round years.
+  std::vector<std::string> years;
+  for (int64_t s : GraphTicks(from, StampSeconds("9999-12-31 23:59:59"))) {
+    years.push_back(StampText(s));
+  }
+  EXPECT_EQ(years, (std::vector<std::string>{
+                       "2000-01-01 00:00:00", "3000-01-01 00:00:00", "4000-01-01 00:00:00",
+                       "5000-01-01 00:00:00", "6000-01-01 00:00:00", "7000-01-01 00:00:00",
+                       "8000-01-01 00:00:00", "9000-01-01 00:00:00"}));
+  EXPECT_FALSE(SpanCannotBeASession(int64_t{3653} * 86400));
+  EXPECT_TRUE(SpanCannotBeASession(int64_t{3653} * 86400 + 1));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // `quorvane report` as a user runs it: where the file goes, what it prints, its exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +33,11 @@ std::string Slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-Outcome RunReport(const test::TempDir& dir, std::vector<std::string> args) {
+// `prefix` runs before quorvane (e.g. prlimit).
+Outcome RunReport(const test::TempDir& dir, std::vector<std::string> args,
+                  std::vector<std::string> prefix = {}) {
   args.insert(args.begin(), {QV_BINARY, "report"});
+  args.insert(args.begin(), prefix.begin(), prefix.end());
   test::ChildProcess child(args, dir.path() + "/stdout", dir.path() + "/stderr");
   Outcome o;
   o.code = child.wait(std::chrono::seconds(60));
@@ -138,6 +145,127 @@ TEST(ReportCommand, UsesTheSessionsThresholdsFromBesideTheLogFolder) {
               std::string::npos)
         << page.substr(0, 2000);
   }
+}
+
+// The outer host's flow file is not a file the session wrote: a FIFO (which would hold the
+// report for ever), a link to /dev/zero (which never ends), a link to a file elsewhere, a
+// target folder that is a link. None is opened or followed: the page is written from the
+// gateway's file and says why the outer host has no data.
+TEST(ReportCommand, ReadsOnlyRegularFlowFilesInsideTheLogDirectory) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& outerFolder, const fs::path& elsewhere);
+    std::u8string_view said;
+  } cases[] = {
+      {"a FIFO",
+       [](const fs::path& folder, const fs::path&) {
+         fs::create_directories(folder);
+         ASSERT_EQ(::mkfifo((folder / u8"1.流水记录.txt").c_str(), 0644), 0);
+       },
+       u8"不是普通文件（是文件夹、管道或设备），不读取"},
+      {"a link to /dev/zero",
+       [](const fs::path& folder, const fs::path&) {
+         fs::create_directories(folder);
+         fs::create_symlink("/dev/zero", folder / u8"1.流水记录.txt");
+       },
+       u8"是符号链接，不跟随读取"},
+      {"a link to a file elsewhere",
+       [](const fs::path& folder, const fs::path& elsewhere) {
+         fs::create_directories(folder);
+         fs::create_symlink(elsewhere / u8"1.流水记录.txt", folder / u8"1.流水记录.txt");
+       },
+       u8"是符号链接，不跟随读取"},
+      {"a target folder that is a link",
+       [](const fs::path& folder, const fs::path& elsewhere) {
+         fs::create_directory_symlink(elsewhere, folder);
+       },
+       u8"所在的文件夹是符号链接（或不是文件夹），不读取"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string session = dir.path() + "/20200913000000";
+    test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 10, 2)));
+    // Seven outer probes elsewhere: a page that counts them has read what it must not.
+    fs::create_directory(dir.fsPath() / "elsewhere");
+    ASSERT_TRUE(WriteWholeFile(dir.Join("elsewhere") + "/1.流水记录.txt",
+                               test::FlowText(test::Steady(1'600'000'000, 7, 30))));
+    c.plant(dir.fsPath() / "20200913000000" / u8"外网", dir.fsPath() / "elsewhere");
+    const Outcome o = RunReport(dir, {session, "-o", dir.path() + "/r.html"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::string page = Slurp(dir.fsPath() / "r.html");
+    if (page.empty()) continue;
+    EXPECT_NE(page.find(Utf8(u8"外网探测 0 次")), std::string::npos);
+    EXPECT_NE(page.find(session + Utf8(u8"/外网/1.流水记录.txt ") + Utf8(c.said) +
+                        Utf8(u8"，这一目标没有数据")),
+              std::string::npos)
+        << page.substr(std::min(page.find("id=\"problems\""), page.size()), 1000);
+  }
+}
+
+// With no flow file that may be read the directory is no session's (exit 2), and the message
+// says what stands there.
+TEST(ReportCommand, ADirectoryWhoseOnlyFlowFileIsAFifoIsNoSession) {
+  test::TempDir dir;
+  const std::string session = dir.path() + "/20200913000000";
+  std::filesystem::create_directories(dir.fsPath() / "20200913000000" / "IP");
+  ASSERT_EQ(::mkfifo((session + Utf8(u8"/IP/1.流水记录.txt")).c_str(), 0644), 0);
+  const Outcome o = RunReport(dir, {session});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find(session + Utf8(u8"/IP/1.流水记录.txt 不是普通文件")), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out, "");
+}
+
+// -o names where the page goes: a directory means the default name inside it; what is not a
+// regular file (a device, a FIFO, a link) is refused and nothing is made beside it; a
+// regular file stays and the page takes a numbered name.
+TEST(ReportCommand, AnOutputDirectoryTakesThePageAndAnythingButAFileIsRefused) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string session = dir.path() + "/20200913000000";
+  test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 10, 2)));
+  fs::create_directory(dir.fsPath() / "out");
+  Outcome o = RunReport(dir, {session, "-o", dir.path() + "/out"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, dir.path() + Utf8(u8"/out/20200913000000-报告.html\n"));
+  o = RunReport(dir, {session, "-o", dir.path() + "/out/"});
+  EXPECT_EQ(o.out, dir.path() + Utf8(u8"/out/20200913000000-报告(2).html\n"));
+  EXPECT_FALSE(fs::exists(dir.fsPath() / "out(2)"));
+
+  ASSERT_EQ(::mkfifo(dir.Join("fifo").c_str(), 0644), 0);
+  ASSERT_TRUE(WriteWholeFile(dir.Join("victim.html"), "mine"));
+  fs::create_symlink(dir.fsPath() / "victim.html", dir.fsPath() / "link.html");
+  std::vector<std::string> refused = {"fifo", "link.html"};
+  // A character device, as /dev/null is, made where the test may remove it (root only).
+  if (::mknod(dir.Join("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    refused.push_back("null");
+  }
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    o = RunReport(dir, {session, "-o", dir.Join(name)});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find(Utf8(u8"报告不写到 ") + dir.Join(name)), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  for (const auto& entry : fs::directory_iterator(dir.fsPath())) {
+    EXPECT_EQ(entry.path().filename().string().find("(2)"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(Slurp(dir.fsPath() / "victim.html"), "mine");
+}
+
+// Under a file size limit the page does not fit: the command says so (exit 1) and leaves no
+// cut-off page that would pass for a whole one, instead of dying of SIGXFSZ midway.
+TEST(ReportCommand, AFileSizeLimitLeavesNoTornPage) {
+  test::TempDir dir;
+  const std::string session = dir.path() + "/20200913000000";
+  test::WriteFlowFile(session, "IP", test::FlowText(test::Steady(1'600'000'000, 10, 2)));
+  const Outcome o =
+      RunReport(dir, {session, "-o", dir.path() + "/r.html"}, {"/usr/bin/prlimit", "--fsize=4096"});
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_NE(o.err.find(Utf8(u8"报告未能写完")), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.fsPath() / "r.html"));
 }
 
 }  // namespace

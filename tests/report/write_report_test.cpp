@@ -92,5 +92,29 @@ TEST(WriteReport, SaysWhyNothingWasWritten) {
   EXPECT_NE(r.message.find("无法创建报告文件"), std::string::npos) << r.message;
 }
 
+// Two probes stamped 1970 and 9999 (a clock set wrong, or an edited file): the time axis
+// keeps about eight labels per panel, the page stays small, and it says that no session
+// spans that long. A session of ordinary length is not so named.
+TEST(WriteReport, StampsCenturiesApartKeepAFewLabelsAndAreNamed) {
+  test::TempDir dir;
+  const std::string session = dir.Join("19700102000000");
+  const std::vector<FlowSample> samples = {{StampSeconds("1970-01-02 00:00:00"), 2},
+                                           {StampSeconds("9999-12-31 23:59:59"), 3}};
+  test::WriteFlowFile(session, "IP", test::FlowText(samples));
+  test::WriteFlowFile(session, "外网", test::FlowText(samples));
+  const ReportResult r = WriteSessionReport(session, "", {}, {});
+  ASSERT_EQ(r.status, ReportStatus::Written) << r.message;
+  EXPECT_EQ(r.data.targets[1].probes, 2u);
+  const std::string html = ReadWholeFile(r.path);
+  EXPECT_LE(Count(html, "class=\"xl\""), 2u * 9u);
+  EXPECT_GE(Count(html, "class=\"xl\""), 2u * 4u);
+  EXPECT_LT(html.size(), 200'000u);
+  EXPECT_NE(html.find(GbkToUtf8("记录的时间跨度超过十年，不可能是一次测试")), std::string::npos);
+
+  const ReportResult ordinary = WriteSessionReport(WriteSession(dir), "", {}, {});
+  ASSERT_EQ(ordinary.status, ReportStatus::Written) << ordinary.message;
+  EXPECT_EQ(ReadWholeFile(ordinary.path).find("id=\"span\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv

@@ -9,6 +9,7 @@
 
 #include "cli/command_args.h"
 #include "cli/outputs/session_report.h"
+#include "cli/signal_mask.h"
 #include "cli/visible_text.h"
 #include "core/settings_store.h"
 #include "platform/fs.h"
@@ -151,6 +152,7 @@ int RunReportCommand(int argc, char* argv[]) {
     return kUsageError;
   }
   if (o.help) return std::fputs(GbkToUtf8(kUsage).c_str(), stdout), 0;
+  IgnoreFileSizeSignal();
   std::string source;
   const DiagnosisOptions options = ReportDiagnosisOptions(o, source);
   const ReportResult result = WriteReport(o.directory, o.output, options, {}, source);

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "cli/command_args.h"
+#include "cli/output_channel.h"
+#include "cli/signal_mask.h"
 #include "cli/stop_signals.h"
 #include "cli/visible_text.h"
 #include "platform/child_process.h"
@@ -136,16 +138,25 @@ SpeedResult ParseCaptured(std::string_view captured) {
   return ParseSpeedOutput(CrLfLineEnds(Utf8ToGbk(BytesToText(captured))));
 }
 
-// Control characters in the program's output are shown, not obeyed by the terminal.
+// Control characters in the program's output are shown, not obeyed by the terminal. A
+// result that standard output did not take (a full disk, a size limit, a closed pipe) is no
+// result delivered: said, and what a file took of it cut back to whole lines.
 int PrintResult(const SpeedResult& r) {
   if (!r.ok()) {
     Say(r.failure);
     return kNoResult;
   }
   const std::string* fields[] = {&r.server, &r.provider, &r.latency, &r.download, &r.upload};
+  std::string text;
   for (size_t i = 0; i < kSpeedFieldLabels.size(); ++i) {
     const std::string line = std::string(kSpeedFieldLabels[i]) + VisibleGbk(*fields[i]);
-    std::printf("%s\n", GbkToUtf8(line).c_str());
+    text += GbkToUtf8(line) + "\n";
+  }
+  OutputChannel out(STDOUT_FILENO);
+  if (out.Write(text) != OutputChannel::Outcome::Written) {
+    const std::string reason = out.lost() ? "it was closed" : out.dropReason();
+    Say("cannot write the result to standard output: " + Utf8ToGbk(reason));
+    return kNoResult;
   }
   return 0;
 }
@@ -179,6 +190,7 @@ int RunSpeedtestCommand(int argc, char* argv[]) {
     Say(std::string(kProgramMissingText) + " (" + VisibleGbk(program) + ")");
     return kUsageError;
   }
+  IgnoreFileSizeSignal();
   std::atomic<bool> stopRequested = false;
   const StopSignals signals([&stopRequested] { stopRequested = true; });
   OutputFile output(SpeedBasePath(o.directory));

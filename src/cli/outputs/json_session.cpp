@@ -13,11 +13,13 @@
 namespace qv::cli {
 namespace {
 
-// {"event":"report","path":...} or {"event":"report","path":null,"error":...}
+// {"event":"report","path":...} or {"event":"report","path":null,"error":...}; `written`
+// says which.
 std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOptions& options,
-                            const SessionSettings& settings) {
+                            const SessionSettings& settings, bool& written) {
   JsonObject line;
   line.Text("event", "report");
+  written = false;
   if (logDirectory.empty()) {
     return line.Raw("path", "null")
         .Text("error", "没有日志目录，不能生成报告（需要 --log）")
@@ -25,7 +27,8 @@ std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOpti
   }
   const ReportResult result = WriteReport(
       logDirectory, "", options, {TrimText(settings.gatewayAddress), settings.outerAddress});
-  if (result.status == ReportStatus::Written) return line.Text("path", result.path).Close();
+  written = result.status == ReportStatus::Written;
+  if (written) return line.Text("path", result.path).Close();
   return line.Raw("path", "null").Text("error", result.message).Close();
 }
 
@@ -58,8 +61,11 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
       diagnosis != nullptr ? std::optional(diagnosis->Finish()) : std::nullopt;
   view.Write(
       StopEventLine(FormatTime(), outputs.book().Snapshot(), finished ? &*finished : nullptr));
-  if (report != nullptr) view.Write(ReportEventLine(session.logDirectory(), *report, settings));
-  return FinishSessionOutput(out, errors, view.loggingHasFailed());
+  bool reportWritten = true;
+  if (report != nullptr) {
+    view.Write(ReportEventLine(session.logDirectory(), *report, settings, reportWritten));
+  }
+  return FinishSessionOutput(out, errors, view.loggingHasFailed(), !reportWritten);
 }
 
 }  // namespace qv::cli

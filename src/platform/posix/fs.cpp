@@ -86,6 +86,19 @@ bool RemoveFile(std::string_view path) {
   return NativePath(path, native) && ::unlink(native.c_str()) == 0;
 }
 
+PathInfo InspectPath(std::string_view path) {
+  PathInfo info;
+  std::string native;
+  struct stat at;
+  if (!NativePath(path, native) || ::lstat(native.c_str(), &at) != 0) return info;
+  info.link = S_ISLNK(at.st_mode);
+  if (info.link && ::stat(native.c_str(), &at) != 0) return info;
+  info.kind = S_ISREG(at.st_mode)   ? PathKind::RegularFile
+              : S_ISDIR(at.st_mode) ? PathKind::Directory
+                                    : PathKind::Other;
+  return info;
+}
+
 FileHandle OpenRewrite(std::string_view path) {
   int fd = OpenForRewrite(path);
   return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
@@ -135,11 +148,31 @@ FileHandle CreateNewFile(std::string_view path) {
   return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
 }
 
-FileHandle OpenForReading(std::string_view path) {
+// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer; O_NOFOLLOW: a
+// link fails the open (ELOOP) instead of leading elsewhere. Only then is the type known.
+FileHandle OpenForReading(std::string_view path, ReadRefusal* refusal) {
+  ReadRefusal ignored;
+  ReadRefusal& why = refusal != nullptr ? *refusal : ignored;
   std::string native;
+  why = ReadRefusal::Failed;
   if (!NativePath(path, native)) return {};
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd < 0 ? FileHandle() : FileHandle(static_cast<intptr_t>(fd) + 1);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    why = errno == ENOENT ? ReadRefusal::Missing
+          : errno == ELOOP ? ReadRefusal::Link
+                           : ReadRefusal::Failed;
+    return {};
+  }
+  FileHandle file(static_cast<intptr_t>(fd) + 1);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return {};
+  if (!S_ISREG(info.st_mode)) {
+    why = ReadRefusal::NotRegular;
+    return {};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  why = ReadRefusal::None;
+  return file;
 }
 
 int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {

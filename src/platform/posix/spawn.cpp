@@ -32,14 +32,15 @@ class SpawnSettings {
 
 // A terminal front end blocks SIGINT and SIGTERM in every thread to take them as a stop
 // request; a started program must not inherit that, nor ignored signals, or it could never
-// be stopped.
+// be stopped. SIGXFSZ, which the front end ignores to see a size limit as a failed write,
+// goes back to what the started program expects too.
 void CleanSignals(posix_spawnattr_t& attributes, bool ownGroup) {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+  for (int s : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, s);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   if (ownGroup) {

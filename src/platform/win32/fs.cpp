@@ -96,6 +96,19 @@ bool RemoveFile(std::string_view path) {
   return WidePath(path, wide) && ::DeleteFileW(wide.c_str());
 }
 
+// Windows keeps no pipe or device under a file name of a folder: what is there is a file or a
+// folder, a link to one or the other marked as a reparse point.
+PathInfo InspectPath(std::string_view path) {
+  PathInfo info;
+  std::wstring wide;
+  if (!WidePath(path, wide)) return info;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return info;
+  info.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  info.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::RegularFile;
+  return info;
+}
+
 FileHandle OpenRewrite(std::string_view path) {
   HANDLE handle = CreateForWriting(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (handle == INVALID_HANDLE_VALUE) return FileHandle();
@@ -153,13 +166,46 @@ FileHandle CreateNewFile(std::string_view path) {
   return FileHandle(reinterpret_cast<intptr_t>(handle));
 }
 
-FileHandle OpenForReading(std::string_view path) {
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of what it points to, so that its
+// attributes show it; a directory is not opened at all without FILE_FLAG_BACKUP_SEMANTICS.
+FileHandle OpenForReading(std::string_view path, ReadRefusal* refusal) {
+  ReadRefusal ignored;
+  ReadRefusal& why = refusal != nullptr ? *refusal : ignored;
   std::wstring wide;
+  why = ReadRefusal::Failed;
   if (!WidePath(path, wide)) return {};
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  return FileHandle(reinterpret_cast<intptr_t>(handle));
+                                nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      why = ReadRefusal::Missing;
+    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+      why = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? ReadRefusal::Link
+            : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? ReadRefusal::NotRegular
+                                                        : ReadRefusal::Failed;
+    }
+    return {};
+  }
+  FileHandle file(reinterpret_cast<intptr_t>(handle));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    why = ReadRefusal::NotRegular;
+    return {};
+  }
+  if (!::GetFileInformationByHandle(handle, &info)) return {};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    why = ReadRefusal::Link;
+    return {};
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    why = ReadRefusal::NotRegular;
+    return {};
+  }
+  why = ReadRefusal::None;
+  return file;
 }
 
 int64_t ReadSome(FileHandle& file, char* buffer, size_t length) {
