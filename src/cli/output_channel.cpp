@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fs.h"
+
 namespace qv::cli {
 namespace {
 
@@ -114,8 +116,7 @@ OutputChannel::Outcome OutputChannel::WriteToFile(std::string_view text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const std::string reason = n < 0 ? std::strerror(errno) : "nothing was written";
-      const size_t lastBreak = text.substr(0, done).rfind('\n');
-      const size_t kept = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+      const size_t kept = WholeLinesLength(text.substr(0, done), "\n");
       if (start >= 0 && kept < done && ::ftruncate(fd_, start + static_cast<off_t>(kept)) == 0) {
         ::lseek(fd_, start + static_cast<off_t>(kept), SEEK_SET);
         done = kept;

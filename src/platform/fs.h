@@ -77,7 +77,30 @@ inline FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 inline FileHandle::~FileHandle() { CloseFile(*this); }
 
+// The length of `text` up to and including its last `lineEnd`; 0 when it has none. Where a
+// file that took only part of some lines is cut back to, so the next write never runs on from
+// half a line.
+inline size_t WholeLinesLength(std::string_view text, std::string_view lineEnd) {
+  const size_t end = text.rfind(lineEnd);
+  return end == std::string_view::npos ? 0 : end + lineEnd.size();
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
+
+// How ReplaceByRename makes the new file (permissions and owners are POSIX's; Windows keeps
+// its own).
+struct ReplaceOptions {
+  uint32_t mode = 0666;           // of a new file, less the umask
+  bool keepModeAndOwner = false;  // take those of the file replaced, when there is one
+  bool sync = false;              // on the disk before the rename, so a crash keeps one whole
+};
+
+// Makes `bytes` the content of `path` by way of a new file at `temporaryPath` beside it
+// (made afresh: what stands there goes first, and a link there is not followed), renamed
+// over `path` once written and closed: a reader finds the old content or the new, never part
+// of one. On any failure the temporary file is removed and `path` is left as it was.
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
+                     std::string_view bytes, const ReplaceOptions& options = {});
 // Creates a file that does not exist yet (never one that does, never through a link), so a
 // new file cannot replace an old one; empty when the name is taken or cannot be made.
 FileHandle CreateNewFile(std::string_view path);

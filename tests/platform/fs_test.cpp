@@ -161,6 +161,31 @@ TEST(Files, OpenForReadingTakesOnlyARegularFile) {
   }
 }
 
+// Written beside and renamed over: the old content or the new, no temporary file left, and
+// a failure leaves the old file as it was.
+TEST(Files, ReplaceByRenameLeavesOldOrNewAndNoTemporaryFile) {
+  TempDir temp;
+  const std::string path = temp.Join("设置.ini");
+  const std::string temporary = temp.Join("设置.ini.tmp");
+  ASSERT_TRUE(WriteWholeFile(temporary, "a leftover"));
+  ASSERT_TRUE(ReplaceByRename(path, temporary, "first\r\n"));
+  ASSERT_TRUE(ReplaceByRename(path, temporary, "second\r\n", {.sync = true}));
+  EXPECT_EQ(ReadWholeFile(path), "second\r\n");
+  EXPECT_FALSE(FileExists(temporary));
+  EXPECT_FALSE(ReplaceByRename(path, JoinPath(temp.Join("missing"), "t.tmp"), "third"));
+  EXPECT_FALSE(ReplaceByRename(JoinPath(temp.Join("missing"), "x.ini"), temporary, "third"));
+  EXPECT_EQ(ReadWholeFile(path), "second\r\n");
+  EXPECT_FALSE(FileExists(temporary));
+}
+
+TEST(Files, WholeLinesLengthEndsAfterTheLastLineEnd) {
+  EXPECT_EQ(WholeLinesLength("", "\r\n"), 0u);
+  EXPECT_EQ(WholeLinesLength("no end", "\r\n"), 0u);
+  EXPECT_EQ(WholeLinesLength("a\r\nb\r\nc", "\r\n"), 6u);
+  EXPECT_EQ(WholeLinesLength("a\r\nb\r", "\r\n"), 3u);
+  EXPECT_EQ(WholeLinesLength("a\nb\n", "\n"), 4u);
+}
+
 TEST(Files, ProgramDirectoryExistsWithoutTrailingSeparator) {
   std::string directory = ProgramDirectory();
   ASSERT_FALSE(directory.empty());

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/posix/native_files.h"
 #include "platform/text_encoding.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ bool NativePath(std::string_view path, std::string& native) {
 }
 
 // write(2) may take less than all; a finished line must reach the file whole.
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -31,12 +32,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// The length of the text up to and including its last CR LF.
-size_t WholeLinesLength(std::string_view text) {
-  size_t end = text.rfind("\r\n");
-  return end == std::string_view::npos ? 0 : end + 2;
 }
 
 int OpenForRewrite(std::string_view path) {
@@ -110,7 +105,7 @@ bool WriteText(FileHandle& file, std::string_view text) {
   if (!file) return false;
   const int fd = Descriptor(file);
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (WriteAll(fd, text)) return true;
+  if (WriteAllTo(fd, text)) return true;
   if (start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
   return false;
 }
@@ -126,7 +121,7 @@ bool ReplaceContent(FileHandle& file, std::string_view text) {
     done += static_cast<size_t>(n);
   }
   if (done == text.size()) return ::ftruncate(fd, static_cast<off_t>(done)) == 0;
-  ::ftruncate(fd, static_cast<off_t>(WholeLinesLength(text.substr(0, done))));
+  ::ftruncate(fd, static_cast<off_t>(WholeLinesLength(text.substr(0, done), "\r\n")));
   return false;
 }
 
@@ -137,8 +132,40 @@ void CloseFile(FileHandle& file) {
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   int fd = OpenForRewrite(path);
   if (fd < 0) return false;
-  bool written = WriteAll(fd, bytes);
+  bool written = WriteAllTo(fd, bytes);
   return ::close(fd) == 0 && written;
+}
+
+bool ReplaceByRenameNative(const std::string& path, const std::string& temporaryPath,
+                           std::string_view bytes, const ReplaceOptions& options) {
+  // A leftover of an earlier failure goes first; O_EXCL | O_NOFOLLOW then makes the file
+  // afresh, so a link planted in its place fails the open instead of being followed.
+  ::unlink(temporaryPath.c_str());
+  const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(options.mode));
+  if (fd < 0) return false;
+  bool ok = true;
+  struct stat old;
+  if (options.keepModeAndOwner && ::stat(path.c_str(), &old) == 0) {
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; a file of our own keeps us as owner anyway.
+    }
+  }
+  ok = WriteAllTo(fd, bytes) && ok;
+  if (options.sync) ok = ::fsync(fd) == 0 && ok;
+  // Closed whatever the write did: a full disk must not cost a descriptor per attempt.
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temporaryPath.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporaryPath.c_str());
+  return ok;
+}
+
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
+                     std::string_view bytes, const ReplaceOptions& options) {
+  std::string native, nativeTemporary;
+  return NativePath(path, native) && NativePath(temporaryPath, nativeTemporary) &&
+         ReplaceByRenameNative(native, nativeTemporary, bytes, options);
 }
 
 FileHandle CreateNewFile(std::string_view path) {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/ini_args.h"
+#include "platform/posix/native_files.h"
 #include "platform/posix/profile.h"
 #include "platform/text_encoding.h"
 
@@ -99,16 +100,6 @@ const Profile& ParsedFile(const std::string& nativePath) {
   return cache.profile;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Where a write goes: the target of a symlink (the link stays a link).
 std::string WriteTarget(const std::string& nativePath) {
   struct stat info;
@@ -122,26 +113,12 @@ std::string WriteTarget(const std::string& nativePath) {
 
 // A new file is written beside the old one and renamed over it, so a crash leaves either
 // the old or the new settings, never half a file. The new file gets the old one's mode and
-// owner; the temporary name is created afresh, never through a planted link.
-bool ReplaceFile(const std::string& path, std::string_view bytes, const FileRead& old) {
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  if (!old.missing) {
-    ok = ::fchmod(fd, old.info.st_mode & 07777) == 0;
-    if (::fchown(fd, old.info.st_uid, old.info.st_gid) != 0) {
-      // Only root may give a file away; a file of our own keeps us as owner anyway.
-    }
-  }
-  ok = WriteAll(fd, bytes) && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+// owner.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  ReplaceOptions options;
+  options.keepModeAndOwner = true;
+  options.sync = true;
+  return ReplaceByRenameNative(path, path + ".tmp" + std::to_string(::getpid()), bytes, options);
 }
 
 bool NativeFile(std::string_view file, std::string& nativePath) {
@@ -185,7 +162,7 @@ bool IniWriteAll(std::string_view file, std::string_view section, const IniValue
     }
     changed = SetValue(profile, section, key, value) || old.missing || changed;
   }
-  return (!changed || ReplaceFile(path, SerializeProfile(profile), old)) && !refused;
+  return (!changed || ReplaceFile(path, SerializeProfile(profile))) && !refused;
 }
 
 std::string IniReadProblem(std::string_view file) {

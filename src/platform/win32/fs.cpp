@@ -17,7 +17,7 @@ bool WidePath(std::string_view path, std::wstring& wide) {
 }
 
 // WriteFile may take less than all on some devices; a finished line must reach the file whole.
-bool WriteAll(HANDLE handle, std::string_view bytes) {
+bool WriteAllTo(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
@@ -121,7 +121,7 @@ bool WriteText(FileHandle& file, std::string_view text) {
   if (!file) return false;
   LARGE_INTEGER start{}, zero{};
   const bool known = ::SetFilePointerEx(Native(file), zero, &start, FILE_CURRENT);
-  if (WriteAll(Native(file), text)) return true;
+  if (WriteAllTo(Native(file), text)) return true;
   if (known && ::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) {
     ::SetEndOfFile(Native(file));
   }
@@ -132,14 +132,14 @@ bool ReplaceContent(FileHandle& file, std::string_view text) {
   if (!file) return false;
   LARGE_INTEGER zero{};
   if (!::SetFilePointerEx(Native(file), zero, nullptr, FILE_BEGIN)) return false;
-  const bool written = WriteAll(Native(file), text);
+  const bool written = WriteAllTo(Native(file), text);
   if (!written) {
     // Cut back to the end of the last whole line that reached the file.
     LARGE_INTEGER at{};
     ::SetFilePointerEx(Native(file), zero, &at, FILE_CURRENT);
-    const size_t end = text.substr(0, static_cast<size_t>(at.QuadPart)).rfind("\r\n");
     LARGE_INTEGER cut{};
-    cut.QuadPart = end == std::string_view::npos ? 0 : static_cast<LONGLONG>(end + 2);
+    cut.QuadPart = static_cast<LONGLONG>(
+        WholeLinesLength(text.substr(0, static_cast<size_t>(at.QuadPart)), "\r\n"));
     ::SetFilePointerEx(Native(file), cut, nullptr, FILE_BEGIN);
   }
   return ::SetEndOfFile(Native(file)) && written;
@@ -152,8 +152,26 @@ void CloseFile(FileHandle& file) {
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   HANDLE handle = CreateForWriting(path, 0);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  bool written = WriteAll(handle, bytes);
+  bool written = WriteAllTo(handle, bytes);
   return ::CloseHandle(handle) && written;
+}
+
+// Windows has no modes or owners to keep; MoveFileEx replaces the old file in one step.
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
+                     std::string_view bytes, const ReplaceOptions& options) {
+  std::wstring wide, wideTemporary;
+  if (!WidePath(path, wide) || !WidePath(temporaryPath, wideTemporary)) return false;
+  ::DeleteFileW(wideTemporary.c_str());
+  // CREATE_NEW fails on any existing name, a link included.
+  HANDLE handle = ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAllTo(handle, bytes);
+  if (options.sync) ok = ::FlushFileBuffers(handle) && ok;
+  ok = ::CloseHandle(handle) && ok;
+  if (ok) ok = ::MoveFileExW(wideTemporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!ok) ::DeleteFileW(wideTemporary.c_str());
+  return ok;
 }
 
 FileHandle CreateNewFile(std::string_view path) {
