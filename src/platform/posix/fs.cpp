@@ -241,16 +241,8 @@ std::string ReadWholeFile(std::string_view path) {
 }
 
 std::string ReadFileStart(std::string_view path, size_t maxLength) {
-  std::string native;
-  if (!NativePath(path, native)) return {};
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return {};
-  struct stat info;
-  std::string bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes = ReadUpTo(fd, maxLength);
-  ::close(fd);
-  return bytes;
+  FileHandle file = OpenForReading(path);
+  return file ? ReadUpTo(Descriptor(file), maxLength) : std::string();
 }
 
 }  // namespace qv

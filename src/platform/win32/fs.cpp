@@ -269,16 +269,10 @@ std::string ReadWholeFile(std::string_view path) {
 }
 
 // Windows opens no pipe by a plain file name; a file that is not a disk file is refused
-// all the same.
+// all the same (OpenForReading).
 std::string ReadFileStart(std::string_view path, size_t maxLength) {
-  std::wstring wide;
-  if (!WidePath(path, wide)) return {};
-  HANDLE handle = OpenForReading(wide);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  if (::GetFileType(handle) == FILE_TYPE_DISK) bytes = ReadUpTo(handle, maxLength);
-  ::CloseHandle(handle);
-  return bytes;
+  FileHandle file = OpenForReading(path);
+  return file ? ReadUpTo(Native(file), maxLength) : std::string();
 }
 
 }  // namespace qv
