@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "support/temp_dir.h"
@@ -119,17 +117,14 @@ TEST(Files, MovingAHandleMovesTheOpenFile) {
   EXPECT_TRUE(RemoveFile(second));  // closed, so it can go even on Windows
 }
 
-// A reader opens only a regular file: a directory, a missing name and a link are refused and
-// say so, so that a reader of the logs never follows a link out of the log folder.
+// A reader opens only a regular file: a directory and a missing name are refused and say so.
+// (Links, pipes and devices: tests/posix/planted_links_test.cpp. Wine 8 cannot make a Windows
+// link (its CreateSymbolicLinkW makes nothing) and shows a Unix link as what it points to.)
 TEST(Files, OpenForReadingTakesOnlyARegularFile) {
   TempDir temp;
   const std::string file = temp.Join("流水.txt");
   ASSERT_TRUE(WriteWholeFile(file, "line\r\n"));
   ASSERT_TRUE(MakeDirectory(temp.Join("folder")));
-  std::error_code linkError;
-  std::filesystem::create_symlink(temp.fsPath() / "target.txt", temp.fsPath() / "link.txt",
-                                  linkError);
-  ASSERT_TRUE(WriteWholeFile(temp.Join("target.txt"), "elsewhere\r\n"));
   struct Case {
     std::string path;
     ReadRefusal refusal;
@@ -137,14 +132,10 @@ TEST(Files, OpenForReadingTakesOnlyARegularFile) {
       {file, ReadRefusal::None},
       {temp.Join("folder"), ReadRefusal::NotRegular},
       {temp.Join("missing.txt"), ReadRefusal::Missing},
-      {temp.Join("link.txt"), ReadRefusal::Link},
+      {JoinPath(temp.Join("missing"), "a.txt"), ReadRefusal::Missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    if (c.refusal == ReadRefusal::Link && linkError) {
-      ADD_FAILURE() << "no link could be made here: " << linkError.message();
-      continue;
-    }
     ReadRefusal refusal = ReadRefusal::Failed;
     FileHandle handle = OpenForReading(c.path, &refusal);
     EXPECT_EQ(refusal, c.refusal);
@@ -152,13 +143,12 @@ TEST(Files, OpenForReadingTakesOnlyARegularFile) {
     char buffer[16];
     EXPECT_EQ(ReadSome(handle, buffer, sizeof buffer), handle ? 6 : -1);
   }
+  EXPECT_EQ(ReadFileStart(temp.Join("folder"), 100), "");
   EXPECT_EQ(InspectPath(file).kind, PathKind::RegularFile);
   EXPECT_EQ(InspectPath(temp.Join("folder")).kind, PathKind::Directory);
   EXPECT_EQ(InspectPath(temp.Join("missing.txt")).kind, PathKind::Missing);
   EXPECT_FALSE(InspectPath(file).link);
-  if (!linkError) {
-    EXPECT_TRUE(InspectPath(temp.Join("link.txt")).link);
-  }
+  EXPECT_FALSE(InspectPath(temp.Join("folder")).link);
 }
 
 // Written beside and renamed over: the old content or the new, no temporary file left, and

@@ -50,6 +50,8 @@ TEST(PlantedLinks, ReadingOpensNoPipeDeviceOrLink) {
     EXPECT_FALSE(OpenForReading(c.path, &refusal));
     EXPECT_EQ(refusal, c.refusal);
   }
+  EXPECT_EQ(ReadFileStart(temp.Join("inside"), 100), "");
+  EXPECT_EQ(ReadFileStart(temp.Join("fifo"), 100), "");
   EXPECT_EQ(InspectPath(temp.Join("fifo")).kind, PathKind::Other);
   EXPECT_EQ(InspectPath("/dev/null").kind, PathKind::Other);
   EXPECT_TRUE(InspectPath(temp.Join("inside")).link);
