@@ -99,8 +99,8 @@ struct ReplaceOptions {
 // (made afresh: what stands there goes first, and a link there is not followed), renamed
 // over `path` once written and closed: a reader finds the old content or the new, never part
 // of one. On any failure the temporary file is removed and `path` is left as it was.
-bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
-                     std::string_view bytes, const ReplaceOptions& options = {});
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
+                     const ReplaceOptions& options = {});
 // Creates a file that does not exist yet (never one that does, never through a link), so a
 // new file cannot replace an old one; empty when the name is taken or cannot be made.
 FileHandle CreateNewFile(std::string_view path);

@@ -28,8 +28,8 @@ std::string TargetPart(const char* name, const EnvelopeCell& cell) {
 }  // namespace
 
 int64_t GraphTickStep(int64_t spanSeconds) {
-  static constexpr int64_t kSteps[] = {10,    30,     60,     300,     600,     1800,
-                                       3600,  10800,  21600,  43200,   86400,   172800,
+  static constexpr int64_t kSteps[] = {10,     30,     60,       300,      600,   1800,
+                                       3600,   10800,  21600,    43200,    86400, 172800,
                                        604800, kMonth, kQuarter, kHalfYear};
   for (int64_t step : kSteps) {
     if (spanSeconds / step <= 8) return step;

@@ -42,9 +42,10 @@ std::string Header(const SessionData& data, const ReportContext& context) {
     html += "<p class=\"meta\">" + StampText(first) + " 至 " + StampText(last) + "，共 " +
             DurationText((last - first + 1) * 1000) + "</p>";
     if (SpanCannotBeASession(last - first)) {
-      html += "<p class=\"meta\" id=\"span\">记录的时间跨度超过十年，不可能是一次测试："
-              "测试期间电脑的时钟被改过（或记录被改动过），时间轴按记录的时间画出，"
-              "中断和时长可能不可信。</p>";
+      html +=
+          "<p class=\"meta\" id=\"span\">记录的时间跨度超过十年，不可能是一次测试："
+          "测试期间电脑的时钟被改过（或记录被改动过），时间轴按记录的时间画出，"
+          "中断和时长可能不可信。</p>";
     }
   }
   std::string targets;

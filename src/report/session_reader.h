@@ -19,7 +19,7 @@ namespace qv {
 
 struct TargetFlow {
   bool present = false;  // its flow file was found and opened
-  std::string refusal;   // GBK, when not: why ("没有找到", "是符号链接，不跟随读取", ...)
+  std::string refusal;  // GBK, when not: why ("没有找到", "是符号链接，不跟随读取", ...)
   uint64_t probes = 0;
   std::array<uint64_t, 8> buckets{};  // probes per latency bucket 1..8
   LatencyStats stats;                 // the session's running average, as the program shows it

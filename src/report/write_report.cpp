@@ -60,7 +60,8 @@ bool OutputPathFor(std::string_view outputPath, std::string_view sessionDirector
   wanted = std::string(outputPath);
   const PathInfo at = InspectPath(wanted);
   if (at.kind == PathKind::Directory) {
-    wanted = JoinPath(WithoutTrailingSeparators(wanted), NameOf(DefaultReportPath(sessionDirectory)));
+    wanted =
+        JoinPath(WithoutTrailingSeparators(wanted), NameOf(DefaultReportPath(sessionDirectory)));
     return true;
   }
   if (at.link || at.kind == PathKind::Other) {

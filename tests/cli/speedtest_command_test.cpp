@@ -171,8 +171,9 @@ TEST_F(SpeedtestCommand, AResultThatStandardOutputCannotTakeIsAFailure) {
     earlier.resize(4096 - room - 1);
     earlier += "\n";
     ASSERT_TRUE(WriteWholeFile(log, earlier));
-    const Outcome o = Run({"--dir", work_.string()},
-                          {"/bin/sh", "-c", "exec /usr/bin/prlimit --fsize=4096 \"$@\" >>\"$0\"", log});
+    const Outcome o =
+        Run({"--dir", work_.string()},
+            {"/bin/sh", "-c", "exec /usr/bin/prlimit --fsize=4096 \"$@\" >>\"$0\"", log});
     EXPECT_EQ(o.exitCode, 1) << o.err;
     EXPECT_EQ(o.err, "quorvane: cannot write the result to standard output: File too large\n");
     const std::string after = ReadWholeFile(log);

@@ -225,10 +225,10 @@ TEST(GraphText, AboutEightTicksWhateverTheSpan) {
   for (int64_t s : GraphTicks(from, StampSeconds("9999-12-31 23:59:59"))) {
     years.push_back(StampText(s));
   }
-  EXPECT_EQ(years, (std::vector<std::string>{
-                       "2000-01-01 00:00:00", "3000-01-01 00:00:00", "4000-01-01 00:00:00",
-                       "5000-01-01 00:00:00", "6000-01-01 00:00:00", "7000-01-01 00:00:00",
-                       "8000-01-01 00:00:00", "9000-01-01 00:00:00"}));
+  EXPECT_EQ(years, (std::vector<std::string>{"2000-01-01 00:00:00", "3000-01-01 00:00:00",
+                                             "4000-01-01 00:00:00", "5000-01-01 00:00:00",
+                                             "6000-01-01 00:00:00", "7000-01-01 00:00:00",
+                                             "8000-01-01 00:00:00", "9000-01-01 00:00:00"}));
   EXPECT_FALSE(SpanCannotBeASession(int64_t{3653} * 86400));
   EXPECT_TRUE(SpanCannotBeASession(int64_t{3653} * 86400 + 1));
 }

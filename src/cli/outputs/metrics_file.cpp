@@ -2,17 +2,20 @@
 
 #include <unistd.h>
 
+#include <optional>
+
+#include "cli/command_args.h"
 #include "cli/outputs/metrics_text.h"
 #include "cli/signal_mask.h"
 #include "platform/fs.h"
-#include "platform/text_encoding.h"
 
 namespace qv::cli {
 
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
   // The path is the system's; the file functions take GBK, which must name the same file.
-  const std::string gbk = Utf8ToGbk(path);
-  if (GbkToUtf8(gbk) != path) return false;
+  const std::optional<std::string> named = GbkPath(path);
+  if (!named) return false;
+  const std::string& gbk = *named;
   const size_t slash = gbk.rfind('/');  // never a GBK trail byte
   const std::string dir = slash == std::string::npos ? "" : gbk.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? gbk : gbk.substr(slash + 1);

@@ -161,8 +161,8 @@ bool ReplaceByRenameNative(const std::string& path, const std::string& temporary
   return ok;
 }
 
-bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
-                     std::string_view bytes, const ReplaceOptions& options) {
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
+                     const ReplaceOptions& options) {
   std::string native, nativeTemporary;
   return NativePath(path, native) && NativePath(temporaryPath, nativeTemporary) &&
          ReplaceByRenameNative(native, nativeTemporary, bytes, options);
@@ -185,7 +185,7 @@ FileHandle OpenForReading(std::string_view path, ReadRefusal* refusal) {
   if (!NativePath(path, native)) return {};
   const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
-    why = errno == ENOENT ? ReadRefusal::Missing
+    why = errno == ENOENT  ? ReadRefusal::Missing
           : errno == ELOOP ? ReadRefusal::Link
                            : ReadRefusal::Failed;
     return {};

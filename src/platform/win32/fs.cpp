@@ -157,8 +157,8 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
 }
 
 // Windows has no modes or owners to keep; MoveFileEx replaces the old file in one step.
-bool ReplaceByRename(std::string_view path, std::string_view temporaryPath,
-                     std::string_view bytes, const ReplaceOptions& options) {
+bool ReplaceByRename(std::string_view path, std::string_view temporaryPath, std::string_view bytes,
+                     const ReplaceOptions& options) {
   std::wstring wide, wideTemporary;
   if (!WidePath(path, wide) || !WidePath(temporaryPath, wideTemporary)) return false;
   ::DeleteFileW(wideTemporary.c_str());
@@ -192,9 +192,9 @@ FileHandle OpenForReading(std::string_view path, ReadRefusal* refusal) {
   std::wstring wide;
   why = ReadRefusal::Failed;
   if (!WidePath(path, wide)) return {};
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
