@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/outputs/http_request.h"
-#include "cli/outputs/metrics_connections.h"
+#include "cli/outputs/http_connections.h"
+#include "cli/outputs/http_head.h"
+#include "cli/outputs/metrics_route.h"
 
 namespace qv::cli {
 namespace {
@@ -180,9 +181,9 @@ TEST_F(MetricsServerTest, APortThatAnotherSocketListensOnIsRefused) {
 }
 
 // Time is passed in, so the limits are checked without waiting for them.
-TEST(MetricsConnections, AConnectionWithoutAWholeRequestInTimeIsClosed) {
-  using Clock = MetricsConnections::Clock;
-  MetricsConnections connections([] { return std::string("m 1\n"); }, 2, 15s, 10s);
+TEST(HttpConnections, AConnectionWithoutAWholeRequestInTimeIsClosed) {
+  using Clock = HttpConnections::Clock;
+  HttpConnections connections(MetricsRoute([] { return std::string("m 1\n"); }), 2, 15s, 10s);
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
   const Clock::time_point t0{};
@@ -202,9 +203,9 @@ TEST(MetricsConnections, AConnectionWithoutAWholeRequestInTimeIsClosed) {
   close(pair[1]);
 }
 
-TEST(MetricsConnections, BeyondTheCapTheLongestIdleMakesRoom) {
-  using Clock = MetricsConnections::Clock;
-  MetricsConnections connections([] { return std::string("m 1\n"); }, 2, 15s, 10s);
+TEST(HttpConnections, BeyondTheCapTheLongestIdleMakesRoom) {
+  using Clock = HttpConnections::Clock;
+  HttpConnections connections(MetricsRoute([] { return std::string("m 1\n"); }), 2, 15s, 10s);
   int peers[3];
   for (int i = 0; i < 3; ++i) {
     int pair[2];

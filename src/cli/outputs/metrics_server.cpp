@@ -11,14 +11,15 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/outputs/metrics_connections.h"
+#include "cli/outputs/http_connections.h"
+#include "cli/outputs/metrics_route.h"
 #include "cli/outputs/metrics_text.h"
 #include "cli/signal_mask.h"
 
 namespace qv::cli {
 namespace {
 
-using Clock = MetricsConnections::Clock;
+using Clock = HttpConnections::Clock;
 
 constexpr int kListenBacklog = 128;
 // Out of descriptors with no connection to give up: accepting waits this long.
@@ -70,7 +71,7 @@ int Listen(const ListenAddress& address, std::string& problem) {
 }
 
 // Takes every connection waiting; false when out of descriptors with none to give up.
-bool AcceptWaiting(int listener, MetricsConnections& connections, Clock::time_point now) {
+bool AcceptWaiting(int listener, HttpConnections& connections, Clock::time_point now) {
   for (;;) {
     const int s = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (s >= 0) {
@@ -113,9 +114,9 @@ std::string MetricsServer::Start(const ListenAddress& address) {
 }
 
 void MetricsServer::Serve() {
-  MetricsConnections connections([this] { return MetricsText(book_.Snapshot()); },
-                                 kMaxMetricsConnections, std::chrono::milliseconds(kRequestTimeMs),
-                                 std::chrono::milliseconds(kAnswerTimeMs));
+  HttpConnections connections(MetricsRoute([this] { return MetricsText(book_.Snapshot()); }),
+                              kMaxMetricsConnections, std::chrono::milliseconds(kRequestTimeMs),
+                              std::chrono::milliseconds(kAnswerTimeMs));
   std::vector<pollfd> entries;
   Clock::time_point acceptPausedUntil{};
   for (;;) {

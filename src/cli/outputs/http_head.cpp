@@ -1,10 +1,8 @@
-#include "cli/outputs/http_request.h"
+#include "cli/outputs/http_head.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
-
-#include "cli/outputs/metrics_text.h"
 
 namespace qv::cli {
 namespace {
@@ -25,11 +23,12 @@ std::string_view Trim(std::string_view text) {
 
 // The lines of the head up to its blank line; nothing when the blank line has not come.
 // `length` gets the bytes of the head, the blank line included.
-bool SplitHeadLines(std::string_view received, std::vector<std::string_view>& lines,
-                    size_t& length) {
+bool SplitHeadLines(std::string_view received, std::vector<std::string_view>& lines, size_t& length,
+                    size_t& scanned) {
   size_t start = 0;
   while (true) {
     const size_t end = received.find('\n', start);
+    scanned += (end == std::string_view::npos ? received.size() : end + 1) - start;
     if (end == std::string_view::npos) return false;
     std::string_view line = received.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -72,25 +71,13 @@ bool HasToken(std::string_view list, std::string_view token) {
   return false;
 }
 
-std::string Answer(std::string_view status, std::string_view contentType, const std::string& body,
-                   bool withBody, bool closeAfter, std::string_view extraHeaders = {}) {
-  std::string out = "HTTP/1.1 " + std::string(status) + "\r\n";
-  out += "Content-Type: " + std::string(contentType) + "\r\n";
-  out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  out += std::string(extraHeaders);
-  if (closeAfter) out += "Connection: close\r\n";
-  out += "\r\n";
-  if (withBody) out += body;
-  return out;
-}
-
 }  // namespace
 
-RequestHead ReadRequestHead(std::string_view received) {
+RequestHead RequestHeadReader::Read(std::string_view received) {
   RequestHead head;
   std::vector<std::string_view> lines;
   size_t length = 0;
-  if (!SplitHeadLines(received.substr(0, kMaxRequestHeadLength), lines, length)) {
+  if (!SplitHeadLines(received.substr(0, kMaxRequestHeadLength), lines, length, scannedLength_)) {
     head.state = received.size() >= kMaxRequestHeadLength ? RequestHeadState::TooLarge
                                                           : RequestHeadState::Incomplete;
     return head;
@@ -119,29 +106,10 @@ RequestHead ReadRequestHead(std::string_view received) {
   return head;
 }
 
-HttpAnswer AnswerRequest(const RequestHead& head, const std::function<std::string()>& metricsText) {
-  constexpr std::string_view kPlain = "text/plain; charset=utf-8";
-  if (head.state == RequestHeadState::TooLarge) {
-    return {Answer("431 Request Header Fields Too Large", kPlain, "request head too large\n", true,
-                   true),
-            true};
-  }
-  if (head.state != RequestHeadState::Complete) {
-    return {Answer("400 Bad Request", kPlain, "bad request\n", true, true), true};
-  }
-  // A body is never read, so what follows it could not be told from a next request.
-  const bool closeAfter = !head.keepAlive || head.hasBody;
-  const bool withBody = head.method != "HEAD";
-  if (head.method != "GET" && head.method != "HEAD") {
-    return {Answer("405 Method Not Allowed", kPlain, "only GET and HEAD\n", true, closeAfter,
-                   "Allow: GET, HEAD\r\n"),
-            closeAfter};
-  }
-  if (head.path != "/metrics") {
-    return {Answer("404 Not Found", kPlain, "the metrics are at /metrics\n", withBody, closeAfter),
-            closeAfter};
-  }
-  return {Answer("200 OK", kMetricsContentType, metricsText(), withBody, closeAfter), closeAfter};
+void RequestHeadReader::Restart() {}
+
+RequestHead ReadRequestHead(std::string_view received) {
+  return RequestHeadReader().Read(received);
 }
 
 }  // namespace qv::cli

@@ -1,26 +1,29 @@
-// The open connections of the metrics server, each read, answered and timed without blocking,
-// so that one slow or idle client never holds up another.
+// The open connections of an HTTP server, each read, answered and timed without blocking, so
+// that one slow or idle client never holds up another. Requests are answered in turn on a
+// kept-alive connection, pipelined ones too; the route says what each answer is.
 #pragma once
 
 #include <poll.h>
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/outputs/http_answer.h"
+#include "cli/outputs/http_head.h"
+
 namespace qv::cli {
 
-class MetricsConnections {
+class HttpConnections {
  public:
   using Clock = std::chrono::steady_clock;
 
-  MetricsConnections(std::function<std::string()> metricsText, size_t maxCount,
-                     std::chrono::milliseconds requestTime, std::chrono::milliseconds answerTime);
-  ~MetricsConnections();  // closes every connection
-  MetricsConnections(const MetricsConnections&) = delete;
-  MetricsConnections& operator=(const MetricsConnections&) = delete;
+  HttpConnections(HttpRoute route, size_t maxCount, std::chrono::milliseconds requestTime,
+                  std::chrono::milliseconds answerTime);
+  ~HttpConnections();  // closes every connection
+  HttpConnections(const HttpConnections&) = delete;
+  HttpConnections& operator=(const HttpConnections&) = delete;
 
   // Takes over a non-blocking socket; when maxCount are open already, the one that has waited
   // longest for a request is closed first.
@@ -40,9 +43,10 @@ class MetricsConnections {
  private:
   struct Connection {
     int socket = -1;
-    std::string received;  // request bytes not yet answered
-    std::string answer;    // the answer being sent, empty while waiting for a request
-    size_t sent = 0;       // bytes of `answer` sent
+    std::string received;    // request bytes not yet answered
+    RequestHeadReader head;  // reads the first request of `received`
+    std::string answer;      // the answer being sent, empty while waiting for a request
+    size_t sent = 0;         // bytes of `answer` sent
     bool closeAfter = false;
     bool peerClosed = false;  // the client shut its side: answer what came, then close
     bool done = false;        // to be closed
@@ -54,7 +58,7 @@ class MetricsConnections {
   void Send(Connection& c, Clock::time_point now);
   void CloseFinished();
 
-  std::function<std::string()> metricsText_;
+  HttpRoute route_;
   size_t maxCount_;
   std::chrono::milliseconds requestTime_;
   std::chrono::milliseconds answerTime_;

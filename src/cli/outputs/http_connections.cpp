@@ -1,4 +1,4 @@
-#include "cli/outputs/metrics_connections.h"
+#include "cli/outputs/http_connections.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,23 +6,21 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cli/outputs/http_request.h"
-
 namespace qv::cli {
 
-MetricsConnections::MetricsConnections(std::function<std::string()> metricsText, size_t maxCount,
-                                       std::chrono::milliseconds requestTime,
-                                       std::chrono::milliseconds answerTime)
-    : metricsText_(std::move(metricsText)),
+HttpConnections::HttpConnections(HttpRoute route, size_t maxCount,
+                                 std::chrono::milliseconds requestTime,
+                                 std::chrono::milliseconds answerTime)
+    : route_(std::move(route)),
       maxCount_(std::max<size_t>(maxCount, 1)),
       requestTime_(requestTime),
       answerTime_(answerTime) {}
 
-MetricsConnections::~MetricsConnections() {
+HttpConnections::~HttpConnections() {
   for (const Connection& c : connections_) close(c.socket);
 }
 
-void MetricsConnections::Add(int socket, Clock::time_point now) {
+void HttpConnections::Add(int socket, Clock::time_point now) {
   while (connections_.size() >= maxCount_ && CloseLongestIdle()) {
   }
   Connection c;
@@ -31,7 +29,7 @@ void MetricsConnections::Add(int socket, Clock::time_point now) {
   connections_.push_back(std::move(c));
 }
 
-bool MetricsConnections::CloseLongestIdle() {
+bool HttpConnections::CloseLongestIdle() {
   if (connections_.empty()) return false;
   // Waiting for a request before being answered; among those, the earliest deadline.
   auto longest = std::min_element(
@@ -43,7 +41,7 @@ bool MetricsConnections::CloseLongestIdle() {
   return true;
 }
 
-void MetricsConnections::AppendPollEntries(std::vector<pollfd>& entries) const {
+void HttpConnections::AppendPollEntries(std::vector<pollfd>& entries) const {
   for (const Connection& c : connections_) {
     short events = 0;
     if (!c.answer.empty()) {
@@ -55,7 +53,7 @@ void MetricsConnections::AppendPollEntries(std::vector<pollfd>& entries) const {
   }
 }
 
-void MetricsConnections::Serve(const pollfd* entries, Clock::time_point now) {
+void HttpConnections::Serve(const pollfd* entries, Clock::time_point now) {
   for (size_t i = 0; i < connections_.size(); ++i) {
     Connection& c = connections_[i];
     const short revents = entries[i].revents;
@@ -68,7 +66,7 @@ void MetricsConnections::Serve(const pollfd* entries, Clock::time_point now) {
   CloseFinished();
 }
 
-int MetricsConnections::MsUntilNextDeadline(Clock::time_point now) const {
+int HttpConnections::MsUntilNextDeadline(Clock::time_point now) const {
   if (connections_.empty()) return -1;
   Clock::time_point next = Clock::time_point::max();
   for (const Connection& c : connections_) next = std::min(next, c.deadline);
@@ -77,7 +75,7 @@ int MetricsConnections::MsUntilNextDeadline(Clock::time_point now) const {
 }
 
 // Reads what has come, up to the longest head a request may have.
-void MetricsConnections::Receive(Connection& c) {
+void HttpConnections::Receive(Connection& c) {
   char buffer[4096];
   while (c.received.size() < kMaxRequestHeadLength) {
     const ssize_t n = recv(c.socket, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -97,14 +95,15 @@ void MetricsConnections::Receive(Connection& c) {
 
 // Answers the first request received, if it has come whole. With nothing left to answer, a
 // client that has shut its side is done.
-void MetricsConnections::TakeRequest(Connection& c, Clock::time_point now) {
-  const RequestHead head = ReadRequestHead(c.received);
+void HttpConnections::TakeRequest(Connection& c, Clock::time_point now) {
+  const RequestHead head = c.head.Read(c.received);
   if (head.state == RequestHeadState::Incomplete) {
     if (c.peerClosed) c.done = true;
     return;
   }
-  HttpAnswer answer = AnswerRequest(head, metricsText_);
+  HttpAnswer answer = AnswerRequest(head, route_);
   c.received.erase(0, head.state == RequestHeadState::Complete ? head.length : c.received.size());
+  c.head.Restart();
   c.answer = std::move(answer.bytes);
   c.sent = 0;
   c.closeAfter = answer.closeAfter;
@@ -113,7 +112,7 @@ void MetricsConnections::TakeRequest(Connection& c, Clock::time_point now) {
 
 // Sends as much as the socket takes; a whole answer sent, the next request (already received,
 // as pipelining clients send) is answered in turn.
-void MetricsConnections::Send(Connection& c, Clock::time_point now) {
+void HttpConnections::Send(Connection& c, Clock::time_point now) {
   while (!c.done && !c.answer.empty()) {
     const ssize_t n = send(c.socket, c.answer.data() + c.sent, c.answer.size() - c.sent,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -134,7 +133,7 @@ void MetricsConnections::Send(Connection& c, Clock::time_point now) {
   }
 }
 
-void MetricsConnections::CloseFinished() {
+void HttpConnections::CloseFinished() {
   std::erase_if(connections_, [](const Connection& c) {
     if (c.done) close(c.socket);
     return c.done;
