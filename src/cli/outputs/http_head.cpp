@@ -21,25 +21,17 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The lines of the head up to its blank line; nothing when the blank line has not come.
-// `length` gets the bytes of the head, the blank line included.
-bool SplitHeadLines(std::string_view received, std::vector<std::string_view>& lines, size_t& length,
-                    size_t& scanned) {
+// The lines of a whole head (what comes before its blank line, blank lines before the request
+// line left out).
+std::vector<std::string_view> HeadLines(std::string_view head) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
-  while (true) {
-    const size_t end = received.find('\n', start);
-    scanned += (end == std::string_view::npos ? received.size() : end + 1) - start;
-    if (end == std::string_view::npos) return false;
-    std::string_view line = received.substr(start, end - start);
+  for (size_t end; (end = head.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    std::string_view line = head.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = end + 1;
-    if (line.empty()) {
-      if (lines.empty()) continue;  // blank lines before a request are ignored
-      length = start;
-      return true;
-    }
-    lines.push_back(line);
+    if (!line.empty()) lines.push_back(line);
   }
+  return lines;
 }
 
 // "GET /metrics?x HTTP/1.1" into the head's method and path; false when it is no such line.
@@ -71,29 +63,21 @@ bool HasToken(std::string_view list, std::string_view token) {
   return false;
 }
 
-}  // namespace
-
-RequestHead RequestHeadReader::Read(std::string_view received) {
-  RequestHead head;
-  std::vector<std::string_view> lines;
-  size_t length = 0;
-  if (!SplitHeadLines(received.substr(0, kMaxRequestHeadLength), lines, length, scannedLength_)) {
-    head.state = received.size() >= kMaxRequestHeadLength ? RequestHeadState::TooLarge
-                                                          : RequestHeadState::Incomplete;
-    return head;
-  }
-  head.length = length;
+// The request line and headers of a whole head into `head`.
+void ParseHead(std::string_view whole, RequestHead& head) {
+  const std::vector<std::string_view> lines = HeadLines(whole);
+  head.length = whole.size();
   bool http11 = false;
   if (!ReadRequestLine(lines.front(), head, http11)) {
     head.state = RequestHeadState::Malformed;
-    return head;
+    return;
   }
   bool closeAsked = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     const size_t colon = lines[i].find(':');
     if (colon == std::string_view::npos || colon == 0) {
       head.state = RequestHeadState::Malformed;
-      return head;
+      return;
     }
     const std::string name = Lower(lines[i].substr(0, colon));
     const std::string_view value = Trim(lines[i].substr(colon + 1));
@@ -103,10 +87,38 @@ RequestHead RequestHeadReader::Read(std::string_view received) {
   }
   head.keepAlive = http11 && !closeAsked;
   head.state = RequestHeadState::Complete;
+}
+
+}  // namespace
+
+// Scans on from where the last call stopped for the blank line that ends the head; the lines
+// are split once, when it has come.
+RequestHead RequestHeadReader::Read(std::string_view received) {
+  const std::string_view window = received.substr(0, kMaxRequestHeadLength);
+  while (end_ == 0 && scanned_ < window.size()) {
+    const size_t newline = window.find('\n', scanned_);
+    const size_t stop = newline == std::string_view::npos ? window.size() : newline + 1;
+    scannedLength_ += stop - scanned_;
+    scanned_ = stop;
+    if (newline == std::string_view::npos) break;
+    std::string_view line = window.substr(lineStart_, newline - lineStart_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() && sawLine_) end_ = stop;
+    if (!line.empty()) sawLine_ = true;  // blank lines before a request are ignored
+    lineStart_ = stop;
+  }
+  RequestHead head;
+  if (end_ == 0) {
+    head.state = received.size() >= kMaxRequestHeadLength ? RequestHeadState::TooLarge
+                                                          : RequestHeadState::Incomplete;
+    return head;
+  }
+  scannedLength_ += end_;
+  ParseHead(received.substr(0, end_), head);
   return head;
 }
 
-void RequestHeadReader::Restart() {}
+void RequestHeadReader::Restart() { *this = RequestHeadReader{scannedLength_}; }
 
 RequestHead ReadRequestHead(std::string_view received) {
   return RequestHeadReader().Read(received);

@@ -25,6 +25,8 @@ struct RequestHead {
 // each byte once: a head sent a byte at a time costs no more than one sent whole.
 class RequestHeadReader {
  public:
+  RequestHeadReader() = default;
+
   // The first request head in `received` (which holds what an earlier call saw, and more):
   // Incomplete until its blank line has come (at most kMaxRequestHeadLength bytes, or
   // TooLarge). Lines may end in CR LF or LF alone.
@@ -32,9 +34,15 @@ class RequestHeadReader {
   // The head read has been taken off the front of the received bytes: start a new one.
   void Restart();
 
-  size_t scannedLength() const { return scannedLength_; }  // bytes looked at, all calls
+  size_t scannedLength() const { return scannedLength_; }  // bytes looked at, all heads
 
  private:
+  explicit RequestHeadReader(size_t scannedLength) : scannedLength_(scannedLength) {}
+
+  size_t scanned_ = 0;    // bytes of the head searched for its end
+  size_t lineStart_ = 0;  // where the line being scanned starts
+  bool sawLine_ = false;  // a line other than a blank one has come
+  size_t end_ = 0;        // the head's length once its blank line has come, else 0
   size_t scannedLength_ = 0;
 };
 
