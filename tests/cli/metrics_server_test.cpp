@@ -3,12 +3,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/outputs/http_connections.h"
@@ -40,6 +44,11 @@ class Client {
   bool connected() const { return connected_; }
   void Send(std::string_view text) {
     ASSERT_EQ(send(socket_, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+  }
+  // What the socket takes now, without waiting: a client that never reads may find the
+  // server no longer reading either.
+  void SendWithoutWaiting(std::string_view text) {
+    send(socket_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   void ShutSendingSide() { shutdown(socket_, SHUT_WR); }
   // Everything until the server closes the connection (or the read limit passes).
@@ -120,6 +129,62 @@ TEST_F(MetricsServerTest, ScrapesAreAnsweredWhileManyConnectionsSitIdleOrSendSlo
     scraper.Send(kScrape);
     EXPECT_TRUE(IsMetricsAnswer(scraper.ReadAnswer())) << i;
   }
+}
+
+// Clients that send requests and never read the answers, `requestCount` each in one go
+// (pipelined), as many as the server keeps.
+std::vector<std::unique_ptr<Client>> OpenNonReaders(uint16_t port, size_t count,
+                                                    size_t requestCount) {
+  std::string requests;
+  for (size_t i = 0; i < requestCount; ++i) requests += kScrape;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (size_t i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<Client>(port));
+    clients.back()->SendWithoutWaiting(requests);
+  }
+  return clients;
+}
+
+// A scrape whose request has come is answered, however many connections hold answers they
+// do not take: they are closed first, the oldest first, never the newest.
+TEST_F(MetricsServerTest, ScrapesAreAnsweredBesideClientsThatNeverRead) {
+  if (!AllowDescriptors(2 * kMaxMetricsConnections + 64)) GTEST_SKIP() << "too few descriptors";
+  for (const size_t requestCount : {size_t{1}, size_t{4000}}) {
+    const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, requestCount);
+    for (int i = 0; i < 5; ++i) {
+      Client scraper(port());
+      scraper.Send(kScrape);
+      EXPECT_TRUE(IsMetricsAnswer(scraper.ReadAnswer())) << requestCount << " requests, " << i;
+    }
+  }
+}
+
+// The same while non-reading clients keep connecting anew from several threads, each new one
+// taking the place of one of its thread's older ones.
+TEST_F(MetricsServerTest, ScrapesAreAnsweredUnderAFloodOfNewNonReadingClients) {
+  constexpr size_t kThreads = 4;
+  if (!AllowDescriptors(6 * kMaxMetricsConnections + 64)) GTEST_SKIP() << "too few descriptors";
+  const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, 4000);
+  std::atomic<bool> done = false;
+  std::vector<std::thread> flood;
+  for (size_t t = 0; t < kThreads; ++t) {
+    flood.emplace_back([&] {
+      std::vector<std::unique_ptr<Client>> ring(kMaxMetricsConnections / kThreads);
+      for (size_t next = 0; !done; next = (next + 1) % ring.size()) {
+        ring[next] = std::move(OpenNonReaders(port(), 1, 4000).front());
+      }
+    });
+  }
+  int answered = 0;
+  const int scrapes = 20;
+  for (int i = 0; i < scrapes; ++i) {
+    Client scraper(port());
+    scraper.Send(kScrape);
+    answered += IsMetricsAnswer(scraper.ReadAnswer()) ? 1 : 0;
+  }
+  done = true;
+  for (std::thread& thread : flood) thread.join();
+  EXPECT_EQ(answered, scrapes);
 }
 
 TEST_F(MetricsServerTest, AKeptAliveConnectionIsAnsweredAgainAndPipelinedRequestsInOrder) {
@@ -218,6 +283,98 @@ TEST(HttpConnections, BeyondTheCapTheLongestIdleMakesRoom) {
   EXPECT_EQ(read(peers[0], &byte, 1), 0);   // the first, idle longest, was closed
   EXPECT_EQ(read(peers[1], &byte, 1), -1);  // the others wait (EAGAIN)
   for (int peer : peers) close(peer);
+}
+
+// A pair of connected sockets: the server's end (non-blocking) and the client's.
+struct SocketPair {
+  SocketPair() { socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends); }
+  int server() const { return ends[0]; }  // taken over by the connections
+  int client() const { return ends[1]; }
+  void Write(std::string_view text) const {
+    ASSERT_EQ(write(client(), text.data(), text.size()), ssize_t(text.size()));
+  }
+  std::string ReadWaiting() const {
+    std::string all;
+    char buffer[65536];
+    for (ssize_t n; (n = read(client(), buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+    return all;
+  }
+  size_t Waiting() const {
+    int length = 0;
+    ioctl(client(), FIONREAD, &length);
+    return static_cast<size_t>(length);
+  }
+  int ends[2] = {-1, -1};
+};
+
+// "/big" answers more than a send queue holds, so a client that does not read leaves it
+// untaken; "/metrics" a few bytes.
+HttpRoute TestRoute() {
+  return [](const RequestHead& head) -> HttpResponse {
+    return {"200 OK", "text/plain", head.path == "/big" ? std::string(1 << 20, 'b') : "m 1\n", {}};
+  };
+}
+
+void ServeAll(HttpConnections& connections, HttpConnections::Clock::time_point now) {
+  std::vector<pollfd> entries;
+  connections.AppendPollEntries(entries);
+  for (pollfd& entry : entries) entry.revents = POLLIN | POLLOUT;
+  connections.Serve(entries.data(), now);
+}
+
+// Two connections whose answers are not taken, then a scrape and, before another round of
+// poll, one more connection beyond the cap: the scrape is answered, the connection held up
+// longest gives way, never the new one.
+TEST(HttpConnections, AScrapeThatHasComeIsAnsweredWhateverComesAfterIt) {
+  using Clock = HttpConnections::Clock;
+  HttpConnections connections(TestRoute(), 3, 15s, 10s);
+  const Clock::time_point t0{};
+  SocketPair stuck[2], scrape, later;
+  for (const SocketPair& s : stuck) {
+    s.Write("GET /big HTTP/1.1\r\n\r\n");
+    connections.Add(s.server(), t0);
+  }
+  ServeAll(connections, t0);
+  scrape.Write(kScrape);
+  connections.Add(scrape.server(), t0 + 1s);
+  connections.Add(later.server(), t0 + 1s);
+  ServeAll(connections, t0 + 1s);
+  EXPECT_EQ(connections.count(), 3u);
+  EXPECT_EQ(scrape.ReadWaiting(),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nm 1\n");
+  std::string first = stuck[0].ReadWaiting();
+  EXPECT_LT(first.size(), size_t{1} << 20);  // closed before its whole answer went
+  char byte;
+  EXPECT_EQ(read(stuck[0].client(), &byte, 1), 0);
+  EXPECT_EQ(read(later.client(), &byte, 1), -1);  // open, nothing sent (EAGAIN)
+  for (const SocketPair* s : {&stuck[0], &stuck[1], &scrape, &later}) close(s->client());
+}
+
+// A client that pipelines requests and never reads gets no more than its send queue holds:
+// the requests beyond are not read until it takes what has been sent.
+TEST(HttpConnections, APipeliningClientThatNeverReadsHoldsOneSendQueue) {
+  HttpConnections connections(
+      [](const RequestHead&) -> HttpResponse {
+        return {"200 OK", "text/plain", std::string(4096, 'q'), {}};
+      },
+      2, 15s, 10s);
+  SocketPair client;
+  std::string requests;
+  for (int i = 0; i < 300; ++i) requests += "GET /metrics HTTP/1.1\r\n\r\n";
+  client.Write(requests);
+  connections.Add(client.server(), {});
+  for (int i = 0; i < 5; ++i) ServeAll(connections, {});
+  EXPECT_GT(client.Waiting(), 0u);
+  EXPECT_LE(client.Waiting(), size_t{2} * kSendQueueLength);
+  // Taking the answers lets the rest be answered, in turn.
+  size_t taken = 0;
+  for (int i = 0; i < 1000 && taken < 300 * 4096; ++i) {
+    const std::string got = client.ReadWaiting();
+    taken += std::count(got.begin(), got.end(), 'q');
+    ServeAll(connections, {});
+  }
+  EXPECT_EQ(taken, size_t{300} * 4096);
+  close(client.client());
 }
 
 }  // namespace

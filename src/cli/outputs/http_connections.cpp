@@ -20,22 +20,30 @@ HttpConnections::~HttpConnections() {
   for (const Connection& c : connections_) close(c.socket);
 }
 
+// The new connection is served at once: a request that came with it is answered before any
+// later connection could make it give way, and it holds the server up from now on, so it is
+// never the first to go.
 void HttpConnections::Add(int socket, Clock::time_point now) {
-  while (connections_.size() >= maxCount_ && CloseLongestIdle()) {
+  while (connections_.size() >= maxCount_ && CloseLongestHeld()) {
   }
+  // A fixed send queue: the kernel would otherwise let it grow to megabytes for a client that
+  // never reads.
+  const int length = kSendQueueLength;
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &length, sizeof length);
   Connection c;
   c.socket = socket;
+  c.heldSince = now;
   c.deadline = now + requestTime_;
   connections_.push_back(std::move(c));
+  ServeOne(connections_.back(), true, now);
+  CloseFinished();
 }
 
-bool HttpConnections::CloseLongestIdle() {
+bool HttpConnections::CloseLongestHeld() {
   if (connections_.empty()) return false;
-  // Waiting for a request before being answered; among those, the earliest deadline.
-  auto longest = std::min_element(
-      connections_.begin(), connections_.end(), [](const Connection& a, const Connection& b) {
-        return std::pair(!a.answer.empty(), a.deadline) < std::pair(!b.answer.empty(), b.deadline);
-      });
+  const auto longest = std::min_element(
+      connections_.begin(), connections_.end(),
+      [](const Connection& a, const Connection& b) { return a.heldSince < b.heldSince; });
   close(longest->socket);
   connections_.erase(longest);
   return true;
@@ -58,10 +66,7 @@ void HttpConnections::Serve(const pollfd* entries, Clock::time_point now) {
     Connection& c = connections_[i];
     const short revents = entries[i].revents;
     if (revents & POLLNVAL) c.done = true;
-    if (!c.done && c.answer.empty() && (revents & (POLLIN | POLLHUP | POLLERR))) Receive(c);
-    if (!c.done && c.answer.empty()) TakeRequest(c, now);
-    if (!c.done && !c.answer.empty()) Send(c, now);
-    if (!c.done && now >= c.deadline) c.done = true;
+    ServeOne(c, (revents & (POLLIN | POLLHUP | POLLERR)) != 0, now);
   }
   CloseFinished();
 }
@@ -74,11 +79,21 @@ int HttpConnections::MsUntilNextDeadline(Clock::time_point now) const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
 }
 
+// Reads only while no answer waits to go: the requests a client sends beyond it stay in the
+// kernel's receive queue until it takes the answer.
+void HttpConnections::ServeOne(Connection& c, bool readable, Clock::time_point now) {
+  if (!c.done && c.answer.empty() && readable) Receive(c);
+  if (!c.done && c.answer.empty()) TakeRequest(c, now);
+  if (!c.done && !c.answer.empty()) Send(c, now);
+  if (!c.done && now >= c.deadline) c.done = true;
+}
+
 // Reads what has come, up to the longest head a request may have.
 void HttpConnections::Receive(Connection& c) {
   char buffer[4096];
   while (c.received.size() < kMaxRequestHeadLength) {
-    const ssize_t n = recv(c.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    const size_t room = std::min(sizeof buffer, kMaxRequestHeadLength - c.received.size());
+    const ssize_t n = recv(c.socket, buffer, room, MSG_DONTWAIT);
     if (n > 0) {
       c.received.append(buffer, static_cast<size_t>(n));
     } else if (n == 0) {
@@ -107,6 +122,7 @@ void HttpConnections::TakeRequest(Connection& c, Clock::time_point now) {
   c.answer = std::move(answer.bytes);
   c.sent = 0;
   c.closeAfter = answer.closeAfter;
+  c.heldSince = now;
   c.deadline = now + answerTime_;
 }
 
@@ -128,6 +144,7 @@ void HttpConnections::Send(Connection& c, Clock::time_point now) {
       c.done = true;
       return;
     }
+    c.heldSince = now;
     c.deadline = now + requestTime_;
     TakeRequest(c, now);
   }

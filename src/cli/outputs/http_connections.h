@@ -1,6 +1,11 @@
 // The open connections of an HTTP server, each read, answered and timed without blocking, so
 // that one slow or idle client never holds up another. Requests are answered in turn on a
 // kept-alive connection, pipelined ones too; the route says what each answer is.
+//
+// What a connection may hold is bounded: its unanswered request bytes (one head's worth), one
+// answer, and a kernel send queue of kSendQueueLength. The next request is read only once the
+// answer before it has gone to the kernel, so a client that pipelines requests and never reads
+// stops being answered when its queue is full.
 #pragma once
 
 #include <poll.h>
@@ -15,6 +20,8 @@
 
 namespace qv::cli {
 
+inline constexpr int kSendQueueLength = 16384;  // asked of the kernel, which doubles it
+
 class HttpConnections {
  public:
   using Clock = std::chrono::steady_clock;
@@ -25,11 +32,12 @@ class HttpConnections {
   HttpConnections(const HttpConnections&) = delete;
   HttpConnections& operator=(const HttpConnections&) = delete;
 
-  // Takes over a non-blocking socket; when maxCount are open already, the one that has waited
-  // longest for a request is closed first.
+  // Takes over a non-blocking socket and answers the request that has come on it already;
+  // when maxCount are open, the one that has held the server up longest is closed first.
   void Add(int socket, Clock::time_point now);
-  // Closes the connection that has waited longest for a request; false when none is open.
-  bool CloseLongestIdle();
+  // Closes the connection that has held the server up longest (waited for a head to end, or
+  // left its answer untaken); false when none is open.
+  bool CloseLongestHeld();
   size_t count() const { return connections_.size(); }
 
   // One entry per connection, in order, for poll().
@@ -48,11 +56,13 @@ class HttpConnections {
     std::string answer;      // the answer being sent, empty while waiting for a request
     size_t sent = 0;         // bytes of `answer` sent
     bool closeAfter = false;
-    bool peerClosed = false;  // the client shut its side: answer what came, then close
-    bool done = false;        // to be closed
-    Clock::time_point deadline;
+    bool peerClosed = false;      // the client shut its side: answer what came, then close
+    bool done = false;            // to be closed
+    Clock::time_point heldSince;  // start of the wait for a head, or for the answer to go
+    Clock::time_point deadline;   // when that wait has lasted too long
   };
 
+  void ServeOne(Connection& c, bool readable, Clock::time_point now);
   void Receive(Connection& c);
   void TakeRequest(Connection& c, Clock::time_point now);
   void Send(Connection& c, Clock::time_point now);

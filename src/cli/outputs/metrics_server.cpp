@@ -22,6 +22,7 @@ namespace {
 using Clock = HttpConnections::Clock;
 
 constexpr int kListenBacklog = 128;
+constexpr int kReceiveQueueLength = 16384;  // asked of the kernel, which doubles it
 // Out of descriptors with no connection to give up: accepting waits this long.
 constexpr int kAcceptPauseMs = 100;
 
@@ -55,6 +56,10 @@ int Listen(const ListenAddress& address, std::string& problem) {
     }
     const int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Accepted connections inherit it: requests pipelined behind an answer not taken wait in
+    // the kernel's receive queue, and no request head is longer than kMaxRequestHeadLength.
+    const int receiveQueue = kReceiveQueueLength;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveQueue, sizeof receiveQueue);
     if (bind(s, a->ai_addr, a->ai_addrlen) == 0 && listen(s, kListenBacklog) == 0) {
       listener = s;
     } else {
@@ -80,7 +85,7 @@ bool AcceptWaiting(int listener, HttpConnections& connections, Clock::time_point
     }
     if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-      if (connections.CloseLongestIdle()) continue;
+      if (connections.CloseLongestHeld()) continue;
       return false;
     }
     return true;  // EAGAIN: nobody else is waiting

@@ -1,11 +1,13 @@
 // --metrics-listen: GET /metrics over HTTP/1.1 for Prometheus servers to scrape.
 //
 // One thread serves every connection with poll(), so no client can hold up another: a scrape
-// is answered as soon as its request has come, however many connections sit idle or send
-// slowly. What it may hold is bounded: kMaxMetricsConnections connections (a new one beyond
-// that closes the one idle longest), kMaxRequestHeadLength bytes of request each and one
-// answer each (the metrics text, a few KB); a connection that has not sent a whole request
-// within kRequestTimeMs, or not taken its answer within kAnswerTimeMs, is closed.
+// is answered as soon as its request has come, however many connections sit idle, send slowly
+// or leave their answers untaken. What it may hold is bounded: kMaxMetricsConnections
+// connections (a new one beyond that closes the one that has held the server up longest,
+// waiting for a head or with an answer not taken), kMaxRequestHeadLength bytes of request
+// each, one answer each (the metrics text, a few KB) and small kernel queues; a connection
+// that has not sent a whole request within kRequestTimeMs, or not taken its answer within
+// kAnswerTimeMs, is closed.
 #pragma once
 
 #include <cstddef>
