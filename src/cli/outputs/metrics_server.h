@@ -12,13 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "cli/fleet_options.h"
+#include "cli/outputs/http_server.h"
 #include "cli/target_figures.h"
-#include "platform/wake_event.h"
 
 namespace qv::cli {
 
@@ -29,24 +27,15 @@ inline constexpr int kAnswerTimeMs = 10000;
 class MetricsServer {
  public:
   explicit MetricsServer(FiguresBook& book);
-  ~MetricsServer();  // closes every connection and ends the thread at once
-  MetricsServer(const MetricsServer&) = delete;
-  MetricsServer& operator=(const MetricsServer&) = delete;
 
   // Binds and starts serving on a thread of its own; an error text when it cannot listen,
   // a port that another socket holds included (the port is never shared).
   // Port 0 takes any free port.
-  std::string Start(const ListenAddress& address);
-  uint16_t port() const { return port_; }  // the port listened on, once started
+  std::string Start(const ListenAddress& address) { return server_.Start(address); }
+  uint16_t port() const { return server_.port(); }  // the port listened on, once started
 
  private:
-  void Serve();
-
-  FiguresBook& book_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  WakeEvent stop_;
-  std::thread thread_;  // last: started once the rest is ready
+  HttpServer server_;  // its destructor closes every connection and ends the thread at once
 };
 
 }  // namespace qv::cli
