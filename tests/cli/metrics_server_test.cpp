@@ -145,16 +145,19 @@ std::vector<std::unique_ptr<Client>> OpenNonReaders(uint16_t port, size_t count,
   return clients;
 }
 
-// A scrape whose request has come is answered, however many connections hold answers they
-// do not take: they are closed first, the oldest first, never the newest.
+// Scrapes are answered, however many connections hold answers they do not take: those are
+// closed first, the oldest first, never the newest. Two scrapers at once (a pair of
+// Prometheus servers) each connect before either sends.
 TEST_F(MetricsServerTest, ScrapesAreAnsweredBesideClientsThatNeverRead) {
   if (!AllowDescriptors(2 * kMaxMetricsConnections + 64)) GTEST_SKIP() << "too few descriptors";
   for (const size_t requestCount : {size_t{1}, size_t{4000}}) {
     const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, requestCount);
     for (int i = 0; i < 5; ++i) {
-      Client scraper(port());
-      scraper.Send(kScrape);
-      EXPECT_TRUE(IsMetricsAnswer(scraper.ReadAnswer())) << requestCount << " requests, " << i;
+      Client first(port()), second(port());
+      first.SendWithoutWaiting(kScrape);
+      second.SendWithoutWaiting(kScrape);
+      EXPECT_TRUE(IsMetricsAnswer(first.ReadAnswer())) << requestCount << " requests, " << i;
+      EXPECT_TRUE(IsMetricsAnswer(second.ReadAnswer())) << requestCount << " requests, " << i;
     }
   }
 }
