@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,11 @@ class Client {
   // server no longer reading either.
   void SendWithoutWaiting(std::string_view text) {
     send(socket_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  // Waits until something has come, leaving it unread.
+  void WaitForAnswer() {
+    char byte;
+    recv(socket_, &byte, 1, MSG_PEEK);
   }
   void ShutSendingSide() { shutdown(socket_, SHUT_WR); }
   // Everything until the server closes the connection (or the read limit passes).
@@ -145,13 +152,45 @@ std::vector<std::unique_ptr<Client>> OpenNonReaders(uint16_t port, size_t count,
   return clients;
 }
 
+// The bytes that the server's connections on `port` have in their kernel send queues
+// (/proc/net/tcp: "sl local rem st tx_queue:rx_queue ...", addresses and sizes in hex).
+size_t ServerSendQueues(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  size_t total = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (state != "01" || local.size() < 5) continue;  // established only
+    if (std::stoul(local.substr(local.find(':') + 1), nullptr, 16) != port) continue;
+    total += std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+  }
+  return total;
+}
+
+// Until the server has sent the clients that never read all that the queues take: its send
+// queues stop growing (looked at every 100 ms, for 60 s at most).
+void WaitUntilSendQueuesAreFull(uint16_t port) {
+  size_t last = SIZE_MAX;
+  for (int i = 0; i < 600; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const size_t queued = ServerSendQueues(port);
+    if (queued == last) return;
+    last = queued;
+  }
+}
+
 // Scrapes are answered, however many connections hold answers they do not take: those are
 // closed first, the oldest first, never the newest. Two scrapers at once (a pair of
-// Prometheus servers) each connect before either sends.
+// Prometheus servers) each connect before either sends, so the second comes while the first
+// still waits for its request.
 TEST_F(MetricsServerTest, ScrapesAreAnsweredBesideClientsThatNeverRead) {
   if (!AllowDescriptors(2 * kMaxMetricsConnections + 64)) GTEST_SKIP() << "too few descriptors";
-  for (const size_t requestCount : {size_t{1}, size_t{4000}}) {
+  for (const size_t requestCount : {size_t{1}, size_t{20000}}) {
     const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, requestCount);
+    WaitUntilSendQueuesAreFull(port());
     for (int i = 0; i < 5; ++i) {
       Client first(port()), second(port());
       first.SendWithoutWaiting(kScrape);
@@ -163,11 +202,12 @@ TEST_F(MetricsServerTest, ScrapesAreAnsweredBesideClientsThatNeverRead) {
 }
 
 // The same while non-reading clients keep connecting anew from several threads, each new one
-// taking the place of one of its thread's older ones.
+// taking the place of one of its thread's older ones as soon as the server has answered it.
 TEST_F(MetricsServerTest, ScrapesAreAnsweredUnderAFloodOfNewNonReadingClients) {
   constexpr size_t kThreads = 4;
   if (!AllowDescriptors(6 * kMaxMetricsConnections + 64)) GTEST_SKIP() << "too few descriptors";
-  const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, 4000);
+  const auto nonReaders = OpenNonReaders(port(), kMaxMetricsConnections, 20000);
+  WaitUntilSendQueuesAreFull(port());
   std::atomic<bool> done = false;
   std::vector<std::thread> flood;
   for (size_t t = 0; t < kThreads; ++t) {
@@ -175,6 +215,7 @@ TEST_F(MetricsServerTest, ScrapesAreAnsweredUnderAFloodOfNewNonReadingClients) {
       std::vector<std::unique_ptr<Client>> ring(kMaxMetricsConnections / kThreads);
       for (size_t next = 0; !done; next = (next + 1) % ring.size()) {
         ring[next] = std::move(OpenNonReaders(port(), 1, 4000).front());
+        ring[next]->WaitForAnswer();  // as fast as the server takes them, not faster
       }
     });
   }
@@ -182,7 +223,7 @@ TEST_F(MetricsServerTest, ScrapesAreAnsweredUnderAFloodOfNewNonReadingClients) {
   const int scrapes = 20;
   for (int i = 0; i < scrapes; ++i) {
     Client scraper(port());
-    scraper.Send(kScrape);
+    scraper.SendWithoutWaiting(kScrape);
     answered += IsMetricsAnswer(scraper.ReadAnswer()) ? 1 : 0;
   }
   done = true;
