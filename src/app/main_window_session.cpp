@@ -89,6 +89,7 @@ void MainWindow::StartSession() {
   Enable(kIdEditGatewaySize, false);
   Enable(kIdEditOuterSize, false);
   StartLine(settings);
+  ipv6NoticeGiven_ = false;
   // The session clears the panels and log boxes (ClearTarget), writes the start lines and
   // starts the workers.
   if (session_->Start(settings) != StartResult::Started) {
@@ -175,6 +176,14 @@ void MainWindow::ApplyUpdate(ProbeUpdate& update) {
     }
   }
   FeedLine(update);
+  // A name that resolved to an IPv6 address while this system has no ICMPv6 echo (the start
+  // refuses IPv6 addresses themselves): said once per session, so its failures are not
+  // silent. Posted, so that the box never opens inside a drain.
+  if (!ipv6NoticeGiven_ && update.statusText == "0xffffffff" &&
+      update.address.find(':') != std::string::npos) {
+    ipv6NoticeGiven_ = true;
+    if (window_) PostMessageW(window_, kMsgIpv6Unavailable, 0, 0);
+  }
 }
 
 void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }
