@@ -84,7 +84,9 @@ TEST(Icmp6Reply, ACallWithoutReplyKeepsItsStatusAndNeverPassesForAReply) {
     const std::vector<uint8_t> area = ReplyArea({}, 0, c.recorded, 0, "");
     const Icmp6Parsed parsed = ParseIcmp6Reply(area.data(), area.size(), 0, c.lastError, 32);
     EXPECT_EQ(parsed.noService, c.noService) << c.lastError;
-    if (!c.noService) EXPECT_EQ(parsed.reply.status, c.status) << c.lastError;
+    if (!c.noService) {
+      EXPECT_EQ(parsed.reply.status, c.status) << c.lastError;
+    }
     EXPECT_EQ(parsed.reply.address, (std::array<uint8_t, 16>{})) << c.lastError;
   }
 }

@@ -32,7 +32,9 @@ std::string AnsiText(const wchar_t* wide) {
 
 std::string RouterText(const std::array<uint8_t, 16>& bytes, NET_IFINDEX index) {
   const bool linkLocal = bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80;
-  return Ipv6Text(bytes) + (linkLocal ? "%" + std::to_string(index) : "");
+  std::string text = Ipv6Text(bytes);
+  if (linkLocal) text.append("%").append(std::to_string(index));
+  return text;
 }
 
 // Interface index -> its first IPv6 default router, from the routing table: Windows lists the
