@@ -81,5 +81,18 @@ TEST(CheckIpv6Literal, NamesAddressesAndZones) {
   EXPECT_FALSE(ResolveAddress("fe80::1%qvnosuch9", FamilyChoice::Ipv4First).has_value());
 }
 
+// The rule of ResolveIPv4 holds in every family: a pasted IPv6 address with a line break is no
+// address, nor a name to look up.
+TEST(ResolveAddress, ATextWithAControlCharacterDoesNotResolve) {
+  for (const char* text : {"::1\r\nlog=1", "::1\n", "fd77::1\t", "::1%lo\r", "127.0.0.1\r\n"}) {
+    for (const FamilyChoice choice :
+         {FamilyChoice::Ipv4First, FamilyChoice::Ipv4Only, FamilyChoice::Ipv6Only}) {
+      EXPECT_FALSE(ResolveAddress(text, choice).has_value()) << text << int(choice);
+    }
+    EXPECT_NE(CheckIpv6Literal(text), LiteralCheck::Ipv6) << text;
+  }
+  EXPECT_FALSE(ResolveAddress(std::string_view("::1\0x", 5), FamilyChoice::Ipv6Only));
+}
+
 }  // namespace
 }  // namespace qv

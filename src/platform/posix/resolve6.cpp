@@ -13,6 +13,7 @@
 #include "platform/cancellable_lookup.h"
 #include "platform/resolve.h"
 #include "util/ipv6_text.h"
+#include "util/text_ops.h"
 
 namespace qv {
 namespace {
@@ -63,7 +64,7 @@ bool ParsesAsIpv6(const std::string& text) {
 
 LiteralCheck CheckIpv6Literal(std::string_view host) {
   if (host.find(':') == std::string_view::npos) return LiteralCheck::NotIpv6;
-  if (host.find('\0') != std::string_view::npos) return LiteralCheck::Malformed;
+  if (HoldsControlCharacter(host)) return LiteralCheck::Malformed;
   const std::string text(host);
   const size_t percent = text.find('%');
   if (!ParsesAsIpv6(text.substr(0, percent))) return LiteralCheck::Malformed;
@@ -81,7 +82,9 @@ LiteralCheck CheckIpv6Literal(std::string_view host) {
 
 std::optional<IpAddress> ResolveAddress(std::string_view host, FamilyChoice choice,
                                         const WakeEvent* cancel) {
-  if (host.empty() || host.find('\0') != std::string_view::npos) return std::nullopt;
+  // As ResolveIPv4: a control character (a pasted line break) is no part of a name, and a
+  // resolver is never asked one.
+  if (host.empty() || HoldsControlCharacter(host)) return std::nullopt;
   const std::string name(host);
   // A literal never goes to the resolver, whatever the family.
   if (CheckIpv6Literal(host) != LiteralCheck::NotIpv6) {
