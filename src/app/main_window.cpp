@@ -9,6 +9,7 @@
 #include "app/win/win_text.h"
 #include "app/win/window_class.h"
 #include "app/window_contract.h"
+#include "core/target_check.h"
 
 namespace qv::app {
 
@@ -86,6 +87,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kMsgLoggingFailed:
       ShowLoggingFailed();
+      return 0;
+    case kMsgIpv6Unavailable:
+      if (!stopping_) NoticeBox(kIpv6UnavailableText);
       return 0;
     case WM_SIZE:
       OnSizeChanged(wParam);

@@ -135,6 +135,7 @@ class MainWindow final : public SessionView {
   bool stopping_ = false;
   bool closeAfterStop_ = false;
   bool loggingNoticeDue_ = false;  // logging failed while the stop was waiting
+  bool ipv6NoticeGiven_ = false;   // this session said IPv6 is not available here
   // The addresses the last session probed, for its report.
   std::array<std::string, 2> sessionAddresses_;
 };

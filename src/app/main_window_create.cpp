@@ -160,7 +160,7 @@ void MainWindow::FillLists() {
   HWND gateway = Item(kIdComboGateway);
   SendMessageW(gateway, CB_RESETCONTENT, 0, 0);
   // "[" + adapter description + "]" + gateway address, one per adapter, in the system's order.
-  for (const std::string& item : GatewayCandidateItems(ScanAdapters())) {
+  for (const std::string& item : GatewayCandidateItems(ScanAdapters(), ScanIpv6Gateways())) {
     SendMessageW(gateway, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
   }
   HWND outer = Item(kIdComboOuter);

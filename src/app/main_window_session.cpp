@@ -7,6 +7,8 @@
 #include "app/win/pumped_wait.h"
 #include "app/win/win_text.h"
 #include "app/window_contract.h"
+#include "core/target_check.h"
+#include "platform/icmp.h"
 #include "util/text_ops.h"
 
 namespace qv::app {
@@ -18,6 +20,23 @@ constexpr int kRecordChecks[] = {kOffCheckPing, kOffCheckTimeout};
 constexpr std::string_view kLoggingFailedNotice =
     "写日志文件失败（磁盘已满，或无法建立日志文件夹），本次测试的日志文件从此缺少记录。\r\n\r\n"
     "测试照常进行，窗口中的结果不受影响。";
+
+// Asked once per run: what the system's ICMPv6 service can do does not change while the
+// program runs (under Wine it has none at all).
+std::string Ipv6ProblemOnce() {
+  static const std::string problem = Icmp6UnavailableReason();
+  return problem;
+}
+
+// The first target that cannot be probed here, as the message that says why; empty when
+// both can be.
+std::string UnprobeableTargetText(const SessionSettings& settings) {
+  for (const std::string& address : {TrimText(settings.gatewayAddress), settings.outerAddress}) {
+    const TargetProblem problem = CheckTarget(address, settings.family, Ipv6ProblemOnce);
+    if (problem != TargetProblem::None) return TargetProblemText(problem, TrimText(address));
+  }
+  return {};
+}
 
 int RecordButtonOffset(EpisodeKind kind) {
   return kind == EpisodeKind::HighPing ? kOffBtnPing : kOffBtnTimeout;
@@ -56,6 +75,13 @@ void MainWindow::StartSession() {
     ShowMessage(kEmptyGatewayMessage, 0, "温馨提示：");
     return;
   }
+  // Read at each start, like the alert keys; an address this system cannot probe is refused
+  // here, before anything changes, rather than counted as a loss every second.
+  settings.family = FamilyFromText(TrimText(store_.ReadSetting(kFamilySettingKey, "")));
+  if (const std::string refusal = UnprobeableTargetText(settings); !refusal.empty()) {
+    ShowMessage(refusal, 0, "温馨提示：");
+    return;
+  }
   for (ProbeTarget target : kProbeTargets) {
     for (int offset : kRecordButtons) EnableWindow(PanelItem(target, offset), FALSE);
   }
@@ -63,6 +89,7 @@ void MainWindow::StartSession() {
   Enable(kIdEditGatewaySize, false);
   Enable(kIdEditOuterSize, false);
   StartLine(settings);
+  ipv6NoticeGiven_ = false;
   // The session clears the panels and log boxes (ClearTarget), writes the start lines and
   // starts the workers.
   if (session_->Start(settings) != StartResult::Started) {
@@ -149,6 +176,14 @@ void MainWindow::ApplyUpdate(ProbeUpdate& update) {
     }
   }
   FeedLine(update);
+  // A name that resolved to an IPv6 address while this system has no ICMPv6 echo (the start
+  // refuses IPv6 addresses themselves): said once per session, so its failures are not
+  // silent. Posted, so that the box never opens inside a drain.
+  if (!ipv6NoticeGiven_ && update.statusText == "0xffffffff" &&
+      update.address.find(':') != std::string::npos) {
+    ipv6NoticeGiven_ = true;
+    if (window_) PostMessageW(window_, kMsgIpv6Unavailable, 0, 0);
+  }
 }
 
 void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }

@@ -28,6 +28,8 @@ inline constexpr unsigned kMsgSettingsProblem = 0x8000 + 3;  // WM_APP + 3, inte
 inline constexpr unsigned kMsgOpenGraph = 0x8000 + 4;  // WM_APP + 4, internal
 // The log files of the session stopped taking lines (posted by LoggingFailed from any thread).
 inline constexpr unsigned kMsgLoggingFailed = 0x8000 + 6;  // WM_APP + 6, internal
+// A name of the session resolved to an IPv6 address that this system cannot probe.
+inline constexpr unsigned kMsgIpv6Unavailable = 0x8000 + 7;  // WM_APP + 7, internal
 inline constexpr unsigned kTrayIconId = 1;
 inline constexpr unsigned kTrayCallbackMessage = kMsgTray;  // NOTIFYICON_VERSION 0 packing
 // The last balloon of the notification icon, as properties of the main window (GetPropW from

@@ -31,6 +31,8 @@ const ArgOption kOptions[] = {
     {"gateway", 'g', true},
     {"outer", 'o', true},
     {"count", 'c', true},
+    {"ipv4", '4', false},
+    {"ipv6", '6', false},
     {"log", kLog, false},
     {"no-log", kNoLog, false},
     {"record", kRecord, true},
@@ -146,6 +148,12 @@ std::string Apply(int code, const char* arg, Options& o) {
       if (*arg == '\0') return Invalid("--metrics-file", arg, "a file path");
       o.fleet.metricsFile = arg;  // a path of the file system, kept in its own encoding
       break;
+    case '4':
+      o.family = FamilyChoice::Ipv4Only;
+      break;
+    case '6':
+      o.family = FamilyChoice::Ipv6Only;
+      break;
     case 'h':
       o.help = true;
       break;
@@ -186,6 +194,9 @@ std::string UsageText() {
          "  -g, --gateway ADDR   gateway address; stored in ini.ini as gway_ip\n"
          "  -o, --outer HOST     outer host name or address; stored in ini.ini as outer_ip\n"
          "  -c, --count N        probe each target N times, then stop\n"
+         "  -4, --ipv4, -6, --ipv6\n"
+         "                       names resolve to IPv4 or IPv6 only (default: IPv4, else\n"
+         "                       IPv6; ini.ini key ip_version=4 or 6)\n"
          "      --log, --no-log  write the session's log directory, or do not\n"
          "      --record LIST    episodes to record: a comma list of gateway-ping,\n"
          "                       gateway-timeout, outer-ping, outer-timeout; or all; or none\n"

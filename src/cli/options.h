@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/fleet_options.h"
+#include "platform/ip_address.h"
 
 namespace qv::cli {
 
@@ -21,6 +22,7 @@ struct Options {
   std::optional<int32_t> thresholdMs;
   std::optional<int32_t> ignoreCount;
   std::optional<int32_t> packetSize;
+  std::optional<FamilyChoice> family;  // -4 / -6: how names resolve, for this run
   bool plain = false;
   bool report = false;  // write the session's report at the stop
   FleetOptions fleet;   // --json, --metrics-listen, --metrics-file

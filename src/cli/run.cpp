@@ -23,6 +23,7 @@
 #include "cli/visible_text.h"
 #include "core/session.h"
 #include "core/settings_store.h"
+#include "core/target_check.h"
 #include "platform/fs.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"
@@ -56,6 +57,7 @@ MainSettings EffectiveSettings(const Options& o, const SettingsStore& store) {
     store.WriteSetting(SettingKey(ProbeTarget::Outer, TargetSetting::Address), *o.outer);
   }
   if (o.logging) s.logging = *o.logging;
+  if (o.family) s.family = *o.family;
   for (size_t i = 0; i < 2; ++i) {
     if (o.record) {
       s.recordHighPing[i] = (*o.record)[2 * i];
@@ -75,7 +77,20 @@ SessionSettings StartSettings(const MainSettings& s) {
   start.logging = s.logging;
   start.rules = {s.Rules(ProbeTarget::Gateway), s.Rules(ProbeTarget::Outer)};
   for (size_t i = 0; i < 2; ++i) start.packetSizeText[i] = IntText(s.packetSize[i]);
+  start.family = s.family;
   return start;
+}
+
+// Why a target cannot be probed on this system at all (UTF-8), or nothing.
+std::string TargetsProblem(const MainSettings& s) {
+  for (const std::string& address : {s.gatewayAddress, s.outerAddress}) {
+    const TargetProblem problem = CheckTarget(address, s.family, Icmp6UnavailableReason);
+    if (problem == TargetProblem::Ipv6Unavailable) {
+      return "cannot probe " + GbkToUtf8(address) + ": " + Icmp6UnavailableReason();
+    }
+    if (problem != TargetProblem::None) return GbkToUtf8(TargetProblemText(problem, address));
+  }
+  return {};
 }
 
 bool ColourWanted() {
@@ -199,6 +214,7 @@ int Run(int argc, char* argv[], const char* version) {
   if (const std::string problem = IcmpUnavailableReason(); !problem.empty()) {
     return Fail(problem);
   }
+  if (const std::string problem = TargetsProblem(settings); !problem.empty()) return Fail(problem);
   return RunSession(o, settings);
 }
 

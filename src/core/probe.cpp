@@ -49,19 +49,46 @@ std::string_view StatusText(uint32_t status) {
   return {};
 }
 
+namespace {
+
+// The echo in the resolved address's family; IPv4 exactly as it always was.
+EchoOutcome SendEchoTo(const IpAddress& address, std::string_view payload, uint32_t timeoutMs,
+                       EchoReply& answer, const WakeEvent* cancel) {
+  if (address.family == IpFamily::V4) {
+    EchoRequest request;
+    request.address = address.v4;
+    request.payload = payload;
+    request.timeoutMs = timeoutMs;
+    return SendEcho(request, answer, cancel);
+  }
+  Echo6Request request;
+  request.address = address.v6;
+  request.scopeId = address.scopeId;
+  request.payload = payload;
+  request.timeoutMs = timeoutMs;
+  Echo6Reply reply6;
+  const EchoOutcome outcome = SendEcho6(request, reply6, cancel);
+  if (outcome == EchoOutcome::Finished) {
+    answer = EchoReply{};
+    answer.status = reply6.status;
+    answer.roundTripTime = reply6.roundTripTime;
+    answer.dataSize = reply6.dataSize;
+  }
+  return outcome;
+}
+
+}  // namespace
+
 int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& reply,
                   int32_t timeoutMs, bool timeoutGiven, std::string& statusText,
-                  const WakeEvent* cancel) {
-  const auto resolved = ResolveIPv4(target, cancel);
+                  const WakeEvent* cancel, FamilyChoice family) {
+  const auto resolved = ResolveAddress(target, family, cancel);
   if (!resolved) return -1;
   // Later probes of the caller then use the address without another lookup.
-  target = resolved->dotted;
-  EchoRequest request;
-  request.address = resolved->address;
-  request.payload = payload;
-  request.timeoutMs = timeoutGiven && timeoutMs > 0 ? uint32_t(timeoutMs) : kDefaultWaitMs;
+  target = resolved->text;
+  const uint32_t waitMs = timeoutGiven && timeoutMs > 0 ? uint32_t(timeoutMs) : kDefaultWaitMs;
   EchoReply answer;
-  switch (SendEcho(request, answer, cancel)) {
+  switch (SendEchoTo(*resolved, payload, waitMs, answer, cancel)) {
     case EchoOutcome::NoService:
       statusText = kNoIcmpText;
       return -1;
@@ -75,10 +102,10 @@ int32_t ProbeOnce(std::string& target, std::string_view payload, EchoReply& repl
   return int32_t(reply.status);
 }
 
-Prober SystemProber() {
-  return [](std::string& target, std::string_view payload, EchoReply& reply,
-            std::string& statusText, const WakeEvent& cancel) {
-    return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText, &cancel);
+Prober SystemProber(FamilyChoice family) {
+  return [family](std::string& target, std::string_view payload, EchoReply& reply,
+                  std::string& statusText, const WakeEvent& cancel) {
+    return ProbeOnce(target, payload, reply, kWorkerTimeoutMs, true, statusText, &cancel, family);
   };
 }
 

@@ -8,7 +8,8 @@ namespace qv {
 
 Session::Session(SessionView& view, SessionServices services)
     : view_(view), services_(std::move(services)) {
-  if (!services_.prober) services_.prober = SystemProber();
+  systemProber_ = !services_.prober;
+  if (systemProber_) services_.prober = SystemProber();
   if (!services_.uptimeTicks) services_.uptimeTicks = UptimeTicks;
   if (!services_.now) services_.now = CurrentTime;
   if (services_.programDirectory.empty()) services_.programDirectory = ProgramDirectory();
@@ -34,6 +35,8 @@ StartResult Session::Start(const SessionSettings& settings) {
     packetSizes_[Index(target)] = PacketSizeFromText(settings.packetSizeText[Index(target)]);
   }
   addresses_ = {std::move(gateway), settings.outerAddress};
+  // No worker runs now: the prober may change with the family of this start.
+  if (systemProber_) services_.prober = SystemProber(settings.family);
   finishedWorkers_ = 0;
   workersEnded_.Reset();
   stop_.Reset();

@@ -27,7 +27,7 @@ namespace qv {
 
 // The outside world of a session; tests replace each piece.
 struct SessionServices {
-  Prober prober = SystemProber();
+  Prober prober;  // default: SystemProber in the family each start's settings choose
   std::function<int64_t()> uptimeTicks;   // default: the platform's UptimeTicks
   std::function<DateTime()> now;          // default: the platform's CurrentTime
   std::chrono::milliseconds pause{1000};  // between two probes of a worker
@@ -42,6 +42,7 @@ struct SessionSettings {
   bool logging = false;
   std::array<RecordingRules, 2> rules;  // by target; the record switches also open files
   std::array<std::string, 2> packetSizeText = {"32", "32"};  // as typed; clamped to 32..1024
+  FamilyChoice family = FamilyChoice::Ipv4First;  // how the system prober resolves names
 };
 
 enum class StartResult { Started, EmptyGateway };
@@ -103,6 +104,7 @@ class Session {
 
   SessionView& view_;
   SessionServices services_;
+  bool systemProber_ = false;  // no prober was given: each start picks its family's
   LogSet logs_;
   std::array<TargetEpisodes, 2> episodes_;
   std::array<std::string, 2> addresses_;

@@ -5,6 +5,7 @@
 #include "core/probe.h"
 #include "platform/ini.h"
 #include "util/conversions.h"
+#include "util/text_ops.h"
 
 namespace qv {
 namespace {
@@ -83,8 +84,15 @@ MainSettings LoadMainSettings(const SettingsStore& store) {
     s.packetSize[Index(target)] = PacketSizeFromText(store.ReadSetting(key, "32"));
     writes.emplace_back(key, IntText(s.packetSize[Index(target)]));
   }
+  s.family = FamilyFromText(TrimText(store.ReadSetting(kFamilySettingKey, "")));
   store.WriteSettings(writes);
   return s;
+}
+
+FamilyChoice FamilyFromText(std::string_view text) {
+  if (text == "4") return FamilyChoice::Ipv4Only;
+  if (text == "6") return FamilyChoice::Ipv6Only;
+  return FamilyChoice::Ipv4First;
 }
 
 }  // namespace qv

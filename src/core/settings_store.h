@@ -10,6 +10,7 @@
 
 #include "core/episodes.h"
 #include "core/probe_target.h"
+#include "platform/ip_address.h"
 
 namespace qv {
 
@@ -48,6 +49,7 @@ struct MainSettings {
   std::array<bool, 2> recordTimeout = {false, false};
   bool logging = false;
   std::array<int32_t, 2> packetSize = {32, 32};  // clamped to 32..1024
+  FamilyChoice family = FamilyChoice::Ipv4First;  // kFamilySettingKey: "4", "6", else both
 
   RecordingRules Rules(ProbeTarget target) const;
 };
@@ -74,5 +76,9 @@ std::string RecordSettingKey(ProbeTarget target, EpisodeKind kind);
 
 inline constexpr std::string_view kLogSettingKey = "log";
 inline constexpr std::string_view kTraceSizeSettingKey = "tracert";
+// How names resolve: "4" IPv4 only, "6" IPv6 only, anything else (or none) IPv4, else IPv6.
+// Read at each start, never written.
+inline constexpr std::string_view kFamilySettingKey = "ip_version";
+FamilyChoice FamilyFromText(std::string_view text);
 
 }  // namespace qv

@@ -15,6 +15,17 @@ std::vector<std::string> GatewayCandidateItems(const std::vector<AdapterInfo>& a
   return items;
 }
 
+std::string GatewayCandidateItem(const Ipv6Gateway& router) {
+  return "[" + router.description + "]" + router.gateway;
+}
+
+std::vector<std::string> GatewayCandidateItems(const std::vector<AdapterInfo>& adapters,
+                                               const std::vector<Ipv6Gateway>& routers) {
+  std::vector<std::string> items = GatewayCandidateItems(adapters);
+  for (const Ipv6Gateway& router : routers) items.push_back(GatewayCandidateItem(router));
+  return items;
+}
+
 bool HasGateway(const AdapterInfo& adapter) {
   const std::string gateway = TrimText(adapter.gateway);
   return !gateway.empty() && gateway != "0.0.0.0";

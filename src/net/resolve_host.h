@@ -26,6 +26,18 @@ using HostResolver =
 // The system resolver (ResolveIPv4).
 HostResolver SystemResolver();
 
+// A lookup in either family; tests script it too.
+using AddressResolver =
+    std::function<std::optional<IpAddress>(std::string_view host, const WakeEvent* cancel)>;
+
+// The system resolver (ResolveAddress) in the family `family` chooses.
+AddressResolver SystemAddressResolver(FamilyChoice family);
+
+// ResolveHostAddress through an AddressResolver: the same messages.
+std::optional<IpAddress> ResolveAnyAddress(std::string_view host, const MessageSink& showMessage,
+                                           const AddressResolver& resolve,
+                                           const WakeEvent* cancel = nullptr);
+
 // The IPv4 address of `host` (a name or a dotted address, looked up as it stands), or nothing
 // after showing why not: kNoSocketServicesMessage or kHostNotFoundMessage. A lookup that
 // `cancel` ended shows nothing: the user stopped it.

@@ -16,6 +16,7 @@
 #include "platform/stop_signal.h"
 #include "net/hop_row.h"
 #include "net/probe_hop.h"
+#include "net/probe_hop6.h"
 #include "net/resolve_host.h"
 
 namespace qv {
@@ -39,6 +40,10 @@ struct TraceServices {
   HostResolver resolve = SystemResolver();
   MessageSink showMessage;  // ResolveHost's messages; empty: not shown
   uint32_t hopWaitMs = kHopWaitMs;
+  // Set, it resolves the host in place of `resolve` and may give an IPv6 address, which is
+  // then traced over hop limits with `prober6`. Unset, the trace is IPv4 only.
+  AddressResolver resolveAddress;
+  Hop6Prober prober6 = SystemHop6Prober();
 };
 
 enum class TraceEnd {

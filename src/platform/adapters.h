@@ -27,4 +27,15 @@ struct AdapterInfo {
 // cannot be read. No failure is reported beyond that.
 std::vector<AdapterInfo> ScanAdapters();
 
+// An IPv6 default router of one adapter. The adapter record above holds IPv4 texts only, so
+// these come from a scan of their own.
+struct Ipv6Gateway {
+  std::string description;  // the adapter's, as AdapterInfo::description gives it (GBK)
+  std::string gateway;      // IPv6 text; a link-local router with its zone ("fe80::1%eth0")
+};
+
+// The first IPv6 default router of each adapter that has one, in the system's adapter order;
+// empty when there are none or they cannot be read.
+std::vector<Ipv6Gateway> ScanIpv6Gateways();
+
 }  // namespace qv

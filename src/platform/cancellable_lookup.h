@@ -17,15 +17,16 @@ namespace qv {
 // Starts `lookUp()` on its own thread, then calls `wait(done)`, which returns true once `done`
 // is set or false when the caller gives up. The answer, or nothing when given up.
 template <typename LookUp, typename Wait>
-std::optional<Ipv4Address> LookUpOnItsOwnThread(LookUp lookUp, Wait wait) {
+auto LookUpOnItsOwnThread(LookUp lookUp, Wait wait) -> decltype(lookUp()) {
+  using Answer = decltype(lookUp());  // a std::optional of the address type
   struct Pending {
     std::mutex mutex;
-    std::optional<Ipv4Address> answer;
+    Answer answer;
     WakeEvent done;
   };
   auto pending = std::make_shared<Pending>();
   std::thread([pending, lookUp = std::move(lookUp)] {
-    std::optional<Ipv4Address> answer = lookUp();
+    Answer answer = lookUp();
     std::lock_guard guard(pending->mutex);
     pending->answer = std::move(answer);
     pending->done.Set();
@@ -37,7 +38,7 @@ std::optional<Ipv4Address> LookUpOnItsOwnThread(LookUp lookUp, Wait wait) {
 
 // `lookUp()`'s answer; nothing when `cancel` is set first.
 template <typename LookUp>
-std::optional<Ipv4Address> LookUpUnlessCancelled(LookUp lookUp, const WakeEvent& cancel) {
+auto LookUpUnlessCancelled(LookUp lookUp, const WakeEvent& cancel) -> decltype(lookUp()) {
   if (cancel.IsSet()) return std::nullopt;
   return LookUpOnItsOwnThread(
       std::move(lookUp), [&cancel](const WakeEvent& done) { return WaitForFirst(done, cancel); });

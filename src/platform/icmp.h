@@ -1,6 +1,7 @@
 // One ICMP echo request and its reply, with the Windows IP_STATUS codes on every platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,40 @@ enum class EchoOutcome {
 // wait (kReqTimedOut) or `cancel`. `reply` is written only for Finished.
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply,
                      const WakeEvent* cancel = nullptr);
+
+// An ICMPv6 echo request and what came back about it. IPv6 errors carry the same IP_STATUS
+// codes as the Windows ICMPv6 service gives them: no route kDestNetUnreachable, address
+// unreachable kDestHostUnreachable, administratively prohibited 11004, beyond the source's
+// scope 11045, port unreachable kDestPortUnreachable, packet too big kPacketTooBig, hop limit
+// exceeded kTtlExpiredTransit (reassembly kTtlExpiredReassem), parameter problem
+// kParamProblem, no answer within the wait kReqTimedOut.
+struct Echo6Request {
+  std::array<uint8_t, 16> address{};  // destination, network byte order
+  uint32_t scopeId = 0;               // interface of a link-local destination; 0: none
+  std::string_view payload;
+  uint8_t hopLimit = 0;  // 0: the system's default
+  uint32_t timeoutMs = 500;
+};
+
+struct Echo6Reply {
+  std::array<uint8_t, 16> address{};  // replying host; all zero when nobody answered
+  uint32_t status = 0;                // an ip_status code
+  uint32_t roundTripTime = 0;         // whole milliseconds
+  uint16_t dataSize = 0;              // bytes of echoed data
+};
+
+namespace ip_status {
+inline constexpr uint32_t kDestScopeMismatch = 11045;  // IPv6 only
+}  // namespace ip_status
+
+// SendEcho for IPv6: the same outcomes; NoService also when this system has no IPv6 echo
+// at all (Icmp6UnavailableReason says why).
+EchoOutcome SendEcho6(const Echo6Request& request, Echo6Reply& reply,
+                      const WakeEvent* cancel = nullptr);
+
+// Empty when this process can send ICMPv6 echo requests; otherwise why not (UTF-8): no IPv6
+// on this system, or no permission.
+std::string Icmp6UnavailableReason();
 
 // Empty when this process may send echo requests; otherwise why not and what to do about it
 // (UTF-8, for the terminal), e.g. that Linux needs root, CAP_NET_RAW or a ping group.

@@ -30,6 +30,11 @@
 #   QV_LAB_BLACKHOLE         198.18.5.3: r1 drops it silently (11010)
 #   QV_LAB_LOCAL_UNREACHABLE 198.18.7.1: the client's own unreachable route; sendto fails
 #   QV_LAB_UNKNOWN_NAME      nosuch.lab, a name that does not resolve (nothing is sent)
+#   IPv6 (ULA, on the same links; lab.sh has the picture):
+#   QV_LAB_GATEWAY6      fd77::1, r1 (name gw6.lab, IPv6 only); QV_LAB_ROUTER2_6 fd77:1::2
+#   QV_LAB_TARGET6       fd77:3::2, tgt behind three routers (name tgt6.lab, IPv6 only)
+#   QV_LAB_SILENT6       fd77:4::2, rsp: answers no ICMPv6 echo (the responder is IPv4 only)
+#   QV_LAB_NO_ROUTE6     fd77:5::1: r1's unreachable route, no route to destination (11002)
 # r1 answers at most about 5 route errors a second (net.ipv4.route.error_cost/error_burst are
 # global, not per namespace): space such probes 1 s apart beyond that. Time Exceeded and the
 # responder's errors have no such limit.
@@ -55,6 +60,8 @@ export QV_LAB_TARGET=198.18.3.2 QV_LAB_RSP_ADDR=198.18.4.2
 export QV_LAB_NET_UNREACHABLE=198.18.6.1 QV_LAB_HOST_UNREACHABLE=198.18.5.1
 export QV_LAB_PROHIBITED=198.18.5.2 QV_LAB_BLACKHOLE=198.18.5.3
 export QV_LAB_LOCAL_UNREACHABLE=198.18.7.1 QV_LAB_UNKNOWN_NAME=nosuch.lab
+export QV_LAB_GATEWAY6=fd77::1 QV_LAB_ROUTER2_6=fd77:1::2 QV_LAB_TARGET6=fd77:3::2
+export QV_LAB_SILENT6=fd77:4::2 QV_LAB_NO_ROUTE6=fd77:5::1
 [ -n "${QV_LAB_RESPONDER:-}" ] && export QV_LAB_RESPONDER
 
 # In the background, so that a TERM ends this script (and its trap the lab) at once rather

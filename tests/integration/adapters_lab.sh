@@ -53,20 +53,21 @@ MAC_R1=$(tr 'a-f:' 'A-F-' </sys/class/net/to-r1/address)
 
 common_part() { sed 's/ | .*//' "$1"; }
 
-write_expected() {  # write_expected GATEWAY_OF_TO_R1 FILE
+write_expected() {  # write_expected GATEWAY_OF_TO_R1 FILE [IPV6_ROUTER_OF_TO_R1]
   cat >"$2" <<EOF
 [to-r1]$1 ip=198.18.0.2 mask=255.255.255.0 mac=$MAC_R1 type=6 ETHERNET dns=127.0.0.1,
 [side0]0.0.0.0 ip=198.18.9.2 mask=255.255.255.0 mac=02-00-C6-12-09-02 type=6 ETHERNET dns=127.0.0.1,
 [noip0]0.0.0.0 ip=0.0.0.0 mask=0.0.0.0 mac=02-00-C6-12-0A-02 type=6 ETHERNET dns=127.0.0.1,
 EOF
+  if [ -n "${3:-}" ]; then echo "ipv6 [to-r1]$3" >>"$2"; fi
 }
 
 wine_dump() {  # wine_dump OUT: the Windows scan, run in this namespace
   env -u DISPLAY "$HERE/../../tools/wine-run.sh" "$WINE_PREFIX" "$WINE_EXE" >"$1" 2>"$1.err"
 }
 
-check_scans() {  # check_scans GATEWAY_OF_TO_R1 LABEL
-  write_expected "$1" "$WORK/expected"
+check_scans() {  # check_scans GATEWAY_OF_TO_R1 LABEL [IPV6_ROUTER_OF_TO_R1]
+  write_expected "$1" "$WORK/expected" "${3:-}"
   "$QV_ADAPTER_DUMP" >"$WORK/linux"
   common_part "$WORK/linux" >"$WORK/linux.common"
   expect_file "Linux scan, $2" "$WORK/expected" "$WORK/linux.common"
@@ -79,6 +80,9 @@ check_scans() {  # check_scans GATEWAY_OF_TO_R1 LABEL
   fi
   tr -d '\r' <"$WORK/wine" >"$WORK/wine.lf"
   common_part "$WORK/wine.lf" >"$WORK/wine.common"
+  # Wine 8 sees no IPv6 on the interfaces (no IPv6 routes, no IPv6 interface index), so its
+  # scan lists no IPv6 router; the IPv4 list stays as it is.
+  write_expected "$1" "$WORK/expected"
   expect_file "Windows scan under Wine, $2" "$WORK/expected" "$WORK/wine.common"
   # Wine names adapters by GUID, refuses the router configuration (so no friendly name, and
   # the friendly-name call that would end the process is not made) and calls every adapter
@@ -101,12 +105,22 @@ else
 fi
 
 # 1. Both scans, with the lab's default route.
-check_scans 198.18.0.1 "default route via to-r1"
+check_scans 198.18.0.1 "default route via to-r1" fd77::1
 
-# 2. quorvane gateways lists the same candidates.
-printf '[to-r1]198.18.0.1\n[side0]0.0.0.0\n[noip0]0.0.0.0\n' >"$WORK/items"
+# 2. quorvane gateways lists the same candidates, then the lab's IPv6 default router; a
+#    link-local router keeps its interface as its zone; without IPv6 default routes the
+#    list is the IPv4 one alone.
+printf '[to-r1]198.18.0.1\n[side0]0.0.0.0\n[noip0]0.0.0.0\n[to-r1]fd77::1\n' >"$WORK/items"
 "$QV_BINARY" gateways >"$WORK/gateways" 2>&1
 expect_file "quorvane gateways" "$WORK/items" "$WORK/gateways"
+ip -6 route replace default via fe80::1 dev side0
+printf '[to-r1]198.18.0.1\n[side0]0.0.0.0\n[noip0]0.0.0.0\n[side0]fe80::1%%side0\n' >"$WORK/items"
+"$QV_BINARY" gateways >"$WORK/gateways" 2>&1
+expect_file "quorvane gateways, a link-local IPv6 router" "$WORK/items" "$WORK/gateways"
+ip -6 route del default
+printf '[to-r1]198.18.0.1\n[side0]0.0.0.0\n[noip0]0.0.0.0\n' >"$WORK/items"
+"$QV_BINARY" gateways >"$WORK/gateways" 2>&1
+expect_file "quorvane gateways without IPv6 routers" "$WORK/items" "$WORK/gateways"
 
 # 3. A session with no gateway given or stored takes to-r1's and says so; it is not stored.
 mkdir "$WORK/s1"

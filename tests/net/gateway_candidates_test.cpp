@@ -29,6 +29,22 @@ TEST(GatewayCandidates, OneItemPerAdapterInScanOrder) {
   EXPECT_TRUE(GatewayCandidateItems({}).empty());
 }
 
+TEST(GatewayCandidates, Ipv6RoutersComeAfterTheIpv4Items) {
+  AdapterInfo a;
+  a.description = "Realtek PCIe GbE";
+  a.gateway = "192.168.1.1";
+  AdapterInfo b;
+  b.description = "Wi-Fi";
+  b.gateway = "0.0.0.0";
+  const std::vector<Ipv6Gateway> routers = {{"Realtek PCIe GbE", "fe80::1%12"},
+                                            {"Wi-Fi", "fd77:1234:5678:9abc:def0:1122:3344:5566"}};
+  const std::vector<std::string> expected = {
+      "[Realtek PCIe GbE]192.168.1.1", "[Wi-Fi]0.0.0.0", "[Realtek PCIe GbE]fe80::1%12",
+      "[Wi-Fi]fd77:1234:5678:9abc:def0:1122:3344:5566"};
+  EXPECT_EQ(GatewayCandidateItems({a, b}, routers), expected);
+  EXPECT_EQ(GatewayCandidateItems({a, b}, {}), GatewayCandidateItems({a, b}));
+}
+
 TEST(GatewayCandidates, GatewayMeansNeitherEmptyNorZero) {
   EXPECT_TRUE(HasGateway(Adapter("x", "10.0.0.1")));
   EXPECT_FALSE(HasGateway(Adapter("x", "0.0.0.0")));

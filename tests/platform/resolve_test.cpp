@@ -37,5 +37,62 @@ TEST(ResolveIPv4, ANameWithAControlCharacterDoesNotResolve) {
   EXPECT_FALSE(ResolveIPv4(std::string_view("127.0.0.1\0x", 11)).has_value());
 }
 
+// Literals never reach the resolver: each resolves to itself in the families that allow it.
+TEST(ResolveAddress, LiteralsInEachFamilyChoice) {
+  struct Case {
+    const char* text;
+    FamilyChoice choice;
+    bool resolves;
+    IpFamily family;
+    const char* resolvedText;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", FamilyChoice::Ipv4First, true, IpFamily::V4, "127.0.0.1"},
+      {"127.0.0.1", FamilyChoice::Ipv4Only, true, IpFamily::V4, "127.0.0.1"},
+      {"127.0.0.1", FamilyChoice::Ipv6Only, false, IpFamily::V4, ""},
+      {"::1", FamilyChoice::Ipv4First, true, IpFamily::V6, "::1"},
+      {"::1", FamilyChoice::Ipv6Only, true, IpFamily::V6, "::1"},
+      {"::1", FamilyChoice::Ipv4Only, false, IpFamily::V6, ""},
+      {"FD77:0001:0:0::02", FamilyChoice::Ipv4First, true, IpFamily::V6, "fd77:1::2"},
+      {"fd77:1::2:", FamilyChoice::Ipv4First, false, IpFamily::V6, ""},
+      {"1:2:3", FamilyChoice::Ipv4First, false, IpFamily::V6, ""},
+  };
+  for (const Case& c : cases) {
+    const auto resolved = ResolveAddress(c.text, c.choice);
+    ASSERT_EQ(resolved.has_value(), c.resolves) << c.text << " " << int(c.choice);
+    if (!resolved) continue;
+    EXPECT_EQ(resolved->family, c.family) << c.text;
+    EXPECT_EQ(resolved->text, c.resolvedText) << c.text;
+  }
+  const auto loopback = ResolveAddress("::1", FamilyChoice::Ipv4First);
+  ASSERT_TRUE(loopback);
+  EXPECT_EQ(loopback->v6, (std::array<uint8_t, 16>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(loopback->scopeId, 0u);
+}
+
+TEST(CheckIpv6Literal, NamesAddressesAndZones) {
+  EXPECT_EQ(CheckIpv6Literal("gw.lab"), LiteralCheck::NotIpv6);
+  EXPECT_EQ(CheckIpv6Literal("10.0.0.1"), LiteralCheck::NotIpv6);
+  EXPECT_EQ(CheckIpv6Literal("fd77::1"), LiteralCheck::Ipv6);
+  EXPECT_EQ(CheckIpv6Literal("fe80::1%qvnosuch9"), LiteralCheck::UnknownZone);
+  EXPECT_EQ(CheckIpv6Literal("fe80::1%999999"), LiteralCheck::UnknownZone);
+  EXPECT_EQ(CheckIpv6Literal("fe80::1%"), LiteralCheck::Malformed);
+  EXPECT_EQ(CheckIpv6Literal("fd77::1::2"), LiteralCheck::Malformed);
+  EXPECT_FALSE(ResolveAddress("fe80::1%qvnosuch9", FamilyChoice::Ipv4First).has_value());
+}
+
+// The rule of ResolveIPv4 holds in every family: a pasted IPv6 address with a line break is no
+// address, nor a name to look up.
+TEST(ResolveAddress, ATextWithAControlCharacterDoesNotResolve) {
+  for (const char* text : {"::1\r\nlog=1", "::1\n", "fd77::1\t", "::1%lo\r", "127.0.0.1\r\n"}) {
+    for (const FamilyChoice choice :
+         {FamilyChoice::Ipv4First, FamilyChoice::Ipv4Only, FamilyChoice::Ipv6Only}) {
+      EXPECT_FALSE(ResolveAddress(text, choice).has_value()) << text << int(choice);
+    }
+    EXPECT_NE(CheckIpv6Literal(text), LiteralCheck::Ipv6) << text;
+  }
+  EXPECT_FALSE(ResolveAddress(std::string_view("::1\0x", 5), FamilyChoice::Ipv6Only));
+}
+
 }  // namespace
 }  // namespace qv

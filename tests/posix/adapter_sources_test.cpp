@@ -24,6 +24,32 @@ std::string Route(const char* iface, const char* destination, const char* gatewa
          "\t0\t0\t0\t" + Hex(mask) + "\t0\t0\t0\n";
 }
 
+// A line of /proc/net/ipv6_route: destination, its length, source, its length, next hop,
+// metric, reference count, use, flags, interface.
+std::string Route6(const char* destination, const char* length, const char* nextHop,
+                   const char* flags, const char* iface) {
+  return std::string(destination) + " " + length + " 00000000000000000000000000000000 00 " +
+         nextHop + " 00000400 00000001 00000000 " + flags + "     " + iface + "\n";
+}
+
+TEST(AdapterSources, FirstUsableIpv6DefaultRouterPerInterface) {
+  const std::string any = "00000000000000000000000000000000";
+  const std::string table =
+      Route6("fd770000000000000000000000000000", "40", any.c_str(), "00000001", "eth0") +
+      Route6(any.c_str(), "00", "fd770000000000000000000000000001", "00000003", "eth0") +
+      Route6(any.c_str(), "00", "fd770000000000000000000000000009", "00000003", "eth0") +  // later
+      Route6(any.c_str(), "00", "fe800000000000000203040506070809", "00450003", "wlan0") +
+      Route6(any.c_str(), "00", "fd770001000000000000000000000001", "00000002", "eth1") +  // down
+      Route6(any.c_str(), "00", any.c_str(), "00200001", "lo") +  // reject route: no next hop
+      Route6("20010db8000000000000000000000000", "20", "fd770000000000000000000000000001",
+             "00000003", "eth2") +  // not a default route
+      "nonsense line\n" + Route6(any.c_str(), "00", "fd77", "00000003", "eth3");
+  const std::map<std::string, std::string> expected = {
+      {"eth0", "fd77::1"}, {"wlan0", "fe80::203:405:607:809%wlan0"}};
+  EXPECT_EQ(DefaultIpv6GatewaysOf(table), expected);
+  EXPECT_TRUE(DefaultIpv6GatewaysOf("").empty());
+}
+
 TEST(AdapterSources, FirstUsableDefaultRoutePerInterface) {
   const std::string table =
       "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" +

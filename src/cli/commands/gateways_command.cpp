@@ -78,6 +78,10 @@ int RunGatewaysCommand(int argc, char* argv[]) {
   }
   if (help) return std::fputs(kUsage, stdout), 0;
   std::fputs(GatewaysText(ScanAdapters(), verbose).c_str(), stdout);
+  // The IPv6 default routers after the IPv4 list; their adapters' details are above.
+  for (const Ipv6Gateway& router : ScanIpv6Gateways()) {
+    std::fputs((Shown(GatewayCandidateItem(router)) + "\n").c_str(), stdout);
+  }
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "cli/visible_text.h"
 #include "core/settings_store.h"
 #include "net/hop_row.h"
+#include "core/target_check.h"
 #include "net/trace_route.h"
 #include "platform/fs.h"
 #include "platform/icmp.h"
@@ -30,12 +31,15 @@ constexpr int kStopped = 130;  // as a shell reports a command ended by SIGINT
 
 constexpr char kUsage[] =
     "Usage: quorvane trace [--size N] [--dir DIR] HOST\n"
-    "Trace the route to HOST (a name or an IPv4 address): ICMP echo requests with a TTL\n"
-    "rising from 1, one line per hop, until HOST itself answers or after TTL 255.\n"
+    "Trace the route to HOST (a name, an IPv4 or an IPv6 address): ICMP echo requests with\n"
+    "a TTL (hop limit) rising from 1, one line per hop, until HOST itself answers or after\n"
+    "TTL 255.\n"
     "\n"
     "  -s, --size N   echo data size in bytes, 32 to 128 (others are clamped); without it\n"
     "                 the size stored in DIR/ini.ini (key tracert, clamped alike), else 32\n"
     "  -d, --dir DIR  directory holding ini.ini (default: current directory)\n"
+    "  -4, --ipv4, -6, --ipv6\n"
+    "                 a name resolves to IPv4 or IPv6 only (default: IPv4, else IPv6)\n"
     "  -h, --help     show this help and exit\n"
     "\n"
     "Each hop waits up to 2.4 s for an answer; a hop that does not answer, or answers\n"
@@ -45,6 +49,7 @@ struct TraceOptions {
   std::string host;
   std::optional<int32_t> dataSize;  // none: the stored size
   std::string directory = ".";      // GBK
+  FamilyChoice family = FamilyChoice::Ipv4First;  // -4 / -6
   bool help = false;
   std::string error;  // UTF-8; empty when the command line is good
 };
@@ -58,10 +63,13 @@ std::optional<int32_t> WholeNumber(const char* text) {
   return int32_t(value < -1000000 ? -1000000 : value > 1000000 ? 1000000 : value);
 }
 
-enum : int { kSize = 's', kDir = 'd', kHelp = 'h' };
+enum : int { kSize = 's', kDir = 'd', kHelp = 'h', kIpv4 = '4', kIpv6 = '6' };
 
-constexpr ArgOption kOptions[] = {
-    {"size", kSize, true}, {"dir", kDir, true}, {"help", kHelp, false}};
+constexpr ArgOption kOptions[] = {{"size", kSize, true},
+                                  {"dir", kDir, true},
+                                  {"help", kHelp, false},
+                                  {"ipv4", kIpv4, false},
+                                  {"ipv6", kIpv6, false}};
 
 std::string ApplyTraceOption(int code, const char* value, TraceOptions& o) {
   switch (code) {
@@ -80,6 +88,10 @@ std::string ApplyTraceOption(int code, const char* value, TraceOptions& o) {
              "' for --dir: a directory whose name GBK can write";
     case kHelp:
       o.help = true;
+      return {};
+    case kIpv4:
+    case kIpv6:
+      o.family = code == kIpv4 ? FamilyChoice::Ipv4Only : FamilyChoice::Ipv6Only;
       return {};
   }
   return {};
@@ -145,6 +157,7 @@ int Trace(const TraceOptions& o) {
   StopSignal stop;
   TraceServices services;
   services.showMessage = PrintMessage;
+  services.resolveAddress = SystemAddressResolver(o.family);
   std::fflush(stdout);
   OutputChannel out(STDOUT_FILENO);
   TerminalList list(out, stop);
@@ -185,6 +198,14 @@ int RunTraceCommand(int argc, char* argv[]) {
   if (const std::string problem = IcmpUnavailableReason(); !problem.empty()) {
     std::fprintf(stderr, "quorvane trace: %s\n", problem.c_str());
     return kUsageError;
+  }
+  if (const TargetProblem problem = CheckTarget(o.host, o.family, Icmp6UnavailableReason);
+      problem != TargetProblem::None) {
+    const std::string why = problem == TargetProblem::Ipv6Unavailable
+                                ? Icmp6UnavailableReason()
+                                : GbkToUtf8(TargetProblemText(problem, o.host));
+    std::fprintf(stderr, "quorvane trace: %s\n", VisibleUtf8(why).c_str());
+    return kNotTraced;
   }
   return Trace(o);
 }

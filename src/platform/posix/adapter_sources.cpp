@@ -4,8 +4,11 @@
 #include <net/if_arp.h>
 #include <net/route.h>
 
+#include <array>
 #include <cstdlib>
 #include <sstream>
+
+#include "util/ipv6_text.h"
 
 namespace qv {
 
@@ -34,7 +37,41 @@ std::string DottedText(in_addr address) {
   return text;
 }
 
+// 32 hexadecimal digits, the address's bytes in network order.
+bool HexAddress6(const std::string& hex, std::array<uint8_t, 16>& address) {
+  if (hex.size() != 32 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return false;
+  }
+  for (size_t i = 0; i < 16; ++i) {
+    address[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+  }
+  return true;
+}
+
 }  // namespace
+
+std::map<std::string, std::string> DefaultIpv6GatewaysOf(std::string_view procNetIpv6Route) {
+  // Columns, no heading: destination prefix-length source prefix-length next-hop metric
+  // refcount use flags interface
+  std::map<std::string, std::string> gateways;
+  std::istringstream in{std::string(procNetIpv6Route)};
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = Words(line);
+    std::array<uint8_t, 16> destination{}, nextHop{};
+    if (w.size() < 10 || !HexAddress6(w[0], destination) || !HexAddress6(w[4], nextHop)) {
+      continue;
+    }
+    const unsigned long flags = std::strtoul(w[8].c_str(), nullptr, 16);
+    const bool isDefault = destination == std::array<uint8_t, 16>{} && w[1] == "00";
+    if (!isDefault || !(flags & RTF_UP) || !(flags & RTF_GATEWAY) ||
+        nextHop == std::array<uint8_t, 16>{}) {
+      continue;
+    }
+    const bool linkLocal = nextHop[0] == 0xfe && (nextHop[1] & 0xc0) == 0x80;
+    gateways.emplace(w[9], Ipv6Text(nextHop) + (linkLocal ? "%" + w[9] : ""));
+  }
+  return gateways;
+}
 
 std::map<std::string, std::string> DefaultGatewaysOf(std::string_view procNetRoute) {
   // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT

@@ -15,6 +15,11 @@ namespace qv {
 // gateway do not count.
 std::map<std::string, std::string> DefaultGatewaysOf(std::string_view procNetRoute);
 
+// Interface name -> IPv6 text of its first default router, from the text of
+// /proc/net/ipv6_route (in kernel order); a link-local router gets "%" and the interface
+// name as its zone. Routes without a next hop or not up do not count.
+std::map<std::string, std::string> DefaultIpv6GatewaysOf(std::string_view procNetIpv6Route);
+
 // The IPv4 "nameserver" addresses of a resolv.conf text, in order; IPv6 servers are left out
 // because the adapter record holds IPv4 texts only.
 std::vector<std::string> NameServersOf(std::string_view resolvConf);

@@ -108,4 +108,21 @@ std::vector<AdapterInfo> ScanAdapters() {
   return adapters;
 }
 
+// In the adapter list's order (interface index), the interfaces with an IPv6 default router.
+std::vector<Ipv6Gateway> ScanIpv6Gateways() {
+  ifaddrs* raw = nullptr;
+  if (getifaddrs(&raw) != 0) return {};
+  const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> list(raw, freeifaddrs);
+  const std::map<std::string, std::string> gateways =
+      DefaultIpv6GatewaysOf(FileText("/proc/net/ipv6_route"));
+  std::vector<Ipv6Gateway> found;
+  for (const auto& [index, link] : LinksByIndex(list.get())) {
+    if (link.type == ARPHRD_LOOPBACK) continue;
+    const auto gateway = gateways.find(link.name);
+    if (gateway == gateways.end()) continue;
+    found.push_back({Utf8ToGbk(link.name), Utf8ToGbk(gateway->second)});
+  }
+  return found;
+}
+
 }  // namespace qv

@@ -8,14 +8,11 @@
 // clang-format on
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/win32/echo_threads.h"
 
 namespace qv {
 
@@ -32,7 +29,7 @@ constexpr size_t kErrorMessageLength = 8;
 // its event may already have fired, and processes using it died now and then with a corrupted
 // heap. A synchronous call has finished with its memory when it returns, so the only rule
 // left is that the job outlives its call, which the shared ownership makes so.
-class EchoJob {
+class EchoJob : public EchoWork {
  public:
   EchoJob(const EchoRequest& request)
       : payload_(request.payload),
@@ -54,7 +51,7 @@ class EchoJob {
   HANDLE done() const { return done_; }
 
   // On the job's own thread: the whole exchange, then `done`.
-  void Run() {
+  void Run() override {
     const HANDLE icmp = IcmpCreateFile();
     if (icmp == INVALID_HANDLE_VALUE) {
       noService_ = true;
@@ -113,74 +110,13 @@ class EchoJob {
   bool noService_ = false;
 };
 
-// Calls still running, whether their caller waits for them or gave up on a cancel, run on a
-// small pool of long-lived threads rather than a thread per echo (two a second per session).
-// A job never waits behind another: when no thread is idle a new one starts, so a cancelled
-// call that still waits out its time-out never holds up the next probe. Threads beyond the
-// few kept idle end after a while without work. A process that exits with two or more
-// requests pending stops the ICMP service of the whole Wine session, hence WaitUntilNone.
-class EchoThreads {
- public:
-  void Run(std::shared_ptr<EchoJob> job) {
-    std::lock_guard lock(mutex_);
-    ++running_;
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() > idleCount_) {
-      std::thread([this] { Serve(); }).detach();
-    } else {
-      work_.notify_one();
-    }
-  }
-
-  void WaitUntilNone() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  static constexpr size_t kKeptIdle = 4;  // two workers, each with one abandoned call
-  static constexpr auto kIdleEnd = std::chrono::seconds(30);
-
-  void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idleCount_;
-      const bool gotWork = work_.wait_for(lock, kIdleEnd, [this] { return !jobs_.empty(); });
-      --idleCount_;
-      if (!gotWork) {
-        if (idleCount_ >= kKeptIdle) return;
-        continue;
-      }
-      std::shared_ptr<EchoJob> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job->Run();
-      job.reset();
-      lock.lock();
-      if (--running_ == 0) idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable work_;  // a job waits in jobs_
-  std::condition_variable idle_;  // running_ fell to 0
-  std::deque<std::shared_ptr<EchoJob>> jobs_;
-  size_t idleCount_ = 0;  // threads waiting for work
-  int running_ = 0;       // jobs handed in and not yet finished
-};
-
-EchoThreads& Threads() {
-  static EchoThreads* threads = new EchoThreads;  // outlives every echo thread
-  return *threads;
-}
-
 }  // namespace
 
 EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEvent* cancel) {
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
   auto job = std::make_shared<EchoJob>(request);
   if (!job->valid()) return EchoOutcome::NoService;
-  Threads().Run(job);
+  EchoPool().Run(job);
   HANDLE waits[2] = {job->done(), cancel ? HANDLE(cancel->native()) : nullptr};
   if (WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
     return EchoOutcome::Cancelled;  // the job ends on its thread at its own time-out
@@ -197,6 +133,6 @@ std::string IcmpUnavailableReason() {
   return {};
 }
 
-void WaitForAbandonedEchoes() { Threads().WaitUntilNone(); }  // at most a time-out
+void WaitForAbandonedEchoes() { EchoPool().WaitUntilNone(); }  // at most a time-out
 
 }  // namespace qv
