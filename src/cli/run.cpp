@@ -146,7 +146,7 @@ int RunSession(const Options& o, const MainSettings& settings) {
       SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway),
                                settings.Rules(ProbeTarget::Outer)});
   LiveDiagnosis diagnosis(diagnosisOptions);
-  DiagnosisListener diagnosisFeed(diagnosis);
+  outputs.FeedDiagnosis(diagnosis);
   // From here on both go through channels, which a stop never waits for.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -159,9 +159,7 @@ int RunSession(const Options& o, const MainSettings& settings) {
   TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
   view.ShowFigures(&outputs.book());
   view.ShowDiagnosis(&diagnosis);
-  std::vector<ProbeListener*> listeners = outputs.Listeners();
-  listeners.push_back(&diagnosisFeed);
-  ProbeFeed feed(view, listeners);
+  ProbeFeed feed(view, outputs.Listeners());
   Session session(feed, services);
   // A standard output that is gone (| head, a hung-up terminal) stops the session too.
   view.OnOutputLost([&session] { session.RequestStop(); });

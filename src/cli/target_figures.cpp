@@ -1,5 +1,7 @@
 #include "cli/target_figures.h"
 
+#include <chrono>
+
 #include "platform/icmp.h"
 
 namespace qv::cli {
@@ -18,9 +20,18 @@ std::string_view EpisodeKindKey(EpisodeKind kind) {
   return kind == EpisodeKind::HighPing ? "high_ping" : "timeout";
 }
 
-FiguresBook::FiguresBook(const std::array<std::string, 2>& addresses) {
+double UnixSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+FiguresBook::FiguresBook(const std::array<std::string, 2>& addresses,
+                         std::function<double()> wallClock)
+    : wallClock_(std::move(wallClock)) {
+  targets_.session.startSeconds = wallClock_();
   for (ProbeTarget target : kProbeTargets) {
     targets_[Index(target)].address = addresses[Index(target)];
+    targets_[Index(target)].lastProbeSeconds = targets_.session.startSeconds;
   }
 }
 
@@ -42,6 +53,16 @@ void FiguresBook::OnProbe(const ProbeUpdate& u) {
   }
   f.recent.push_back(u.latencyMs);
   if (f.recent.size() > kRecentLatencies) f.recent.pop_front();
+  f.lastProbeSeconds = wallClock_();
+}
+
+void FiguresBook::NoteDiagnosis(ProbeTarget target, int64_t second, int32_t latencyMs,
+                                const LineNow& now) {
+  std::lock_guard guard(mutex_);
+  targets_.session.diagnosed = true;
+  targets_.session.line = now;
+  outages_.Add(target, second, latencyMs, now);
+  for (ProbeTarget t : kProbeTargets) targets_[Index(t)].downMs = outages_.DownMs(t);
 }
 
 void FiguresBook::CloseAtStop(ProbeTarget target, EpisodeKind kind) {

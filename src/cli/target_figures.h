@@ -5,12 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "cli/outage_clock.h"
 #include "cli/probe_feed.h"
+#include "core/diagnosis.h"
 #include "core/latency_stats.h"
 #include "core/rtt_statistics.h"
 
@@ -34,22 +37,45 @@ struct TargetFigures {
   std::array<uint64_t, 2> episodesClosed{};    // by EpisodeKind
   std::array<bool, 2> episodeOpen = {false, false};
   std::deque<int32_t> recent;  // the latest latencies (-1 a loss), oldest first
+  double lastProbeSeconds = 0;  // Unix time a probe was last handled; the start until one was
+  std::array<int64_t, kVerdictCount> downMs{};  // OutageClock: time down, by verdict
 };
 
-using FiguresSnapshot = std::array<TargetFigures, 2>;
+// What belongs to the session as a whole.
+struct SessionFigures {
+  double startSeconds = 0;  // Unix time the session's outputs began
+  bool diagnosed = false;   // a diagnosis feeds the verdict and the outage times
+  LineNow line;             // the diagnosis' latest view of the line
+};
+
+struct FiguresSnapshot {
+  std::array<TargetFigures, 2> targets;
+  SessionFigures session;
+
+  TargetFigures& operator[](size_t i) { return targets[i]; }
+  const TargetFigures& operator[](size_t i) const { return targets[i]; }
+};
+
+// Seconds since 1970 by the system clock.
+double UnixSeconds();
 
 // Thread-safe: workers add probes, any thread takes a snapshot.
 class FiguresBook : public ProbeListener {
  public:
-  explicit FiguresBook(const std::array<std::string, 2>& addresses);
+  explicit FiguresBook(const std::array<std::string, 2>& addresses,
+                       std::function<double()> wallClock = UnixSeconds);
   void OnProbe(const ProbeUpdate& update) override;
+  // The diagnosis after a probe of `target` (its stamp in seconds and its latency) was added.
+  void NoteDiagnosis(ProbeTarget target, int64_t second, int32_t latencyMs, const LineNow& now);
   // An episode that the session's stop closed.
   void CloseAtStop(ProbeTarget target, EpisodeKind kind);
   FiguresSnapshot Snapshot();
 
  private:
   std::mutex mutex_;
+  const std::function<double()> wallClock_;
   FiguresSnapshot targets_;
+  OutageClock outages_;
 };
 
 }  // namespace qv::cli

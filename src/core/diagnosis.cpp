@@ -56,6 +56,12 @@ Verdict Conclude(LossFigures& l, const HighFigures& highs, GatewayReference refe
 
 }  // namespace
 
+int64_t PlacedSendMs(int64_t second, int32_t latencyMs, int64_t previousSecond) {
+  const int64_t sendMs =
+      second * 1000 - (latencyMs < 0 ? kFailureWaitMs : latencyMs) - kHandlingAllowanceMs;
+  return previousSecond == INT64_MIN ? sendMs : std::max(sendMs, previousSecond * 1000 + kPauseMs);
+}
+
 uint64_t SessionDiagnosis::Count(StretchKind kind) const {
   uint64_t n = 0;
   for (uint64_t k : stretchesBy[size_t(kind)]) n += k;
@@ -74,11 +80,7 @@ void DiagnosisBuilder::Add(ProbeTarget target, const FlowSample& sample) {
   // A wall clock set back puts a probe before its predecessor: the axis cannot hold it.
   if (feed.ended || sample.second < feed.latestSecond) return;
   const bool lost = sample.latencyMs < 0;
-  int64_t sendMs =
-      sample.second * 1000 - (lost ? kFailureWaitMs : sample.latencyMs) - kHandlingAllowanceMs;
-  if (feed.latestSecond != INT64_MIN) {
-    sendMs = std::max(sendMs, feed.latestSecond * 1000 + kPauseMs);
-  }
+  const int64_t sendMs = PlacedSendMs(sample.second, sample.latencyMs, feed.latestSecond);
   feed.pending.push_back({target, sendMs, sample.second, sample.latencyMs});
   feed.latestSecond = sample.second;
   if (lost && !feed.latestLost) feed.runStartMs = sendMs;
@@ -312,13 +314,17 @@ int64_t DiagnosisBuilder::LatestMs() const {
   return latest;
 }
 
-Verdict DiagnosisBuilder::OpenOutageVerdict() const {
+Verdict DiagnosisBuilder::OpenOutageVerdict(bool& judged) const {
   const LossFigures& l = result_.losses;
   const GatewayReference reference = GatewayReferenceOf(l);
+  judged = false;
   if (!outage_.open) return Verdict::Unknown;
   const OutageEvidence e = EvidenceOf(outage_);
   if (LongAndRare(e)) {
-    if (const std::optional<Verdict> verdict = OutageVerdict(e, reference)) return *verdict;
+    if (const std::optional<Verdict> verdict = OutageVerdict(e, reference)) {
+      judged = true;
+      return *verdict;
+    }
   }
   LossFigures withIt = l;
   withIt.brief.outerProbes += e.lostProbes;
@@ -339,8 +345,9 @@ LineNow DiagnosisBuilder::Now() const {
     now.outageStartMs = outer.runStartMs;
     now.outageMs = std::max<int64_t>(LatestMs() - outer.runStartMs, 0);
     // The outage as far as it has been taken; not yet taken, nothing is known of it.
-    now.verdict = outage_.open && outage_.stretch.startMs == outer.runStartMs ? OpenOutageVerdict()
-                                                                              : Verdict::Unknown;
+    now.verdict = outage_.open && outage_.stretch.startMs == outer.runStartMs
+                      ? OpenOutageVerdict(now.outageJudged)
+                      : Verdict::Unknown;
     return now;
   }
   LossFigures asTheyStand = l;

@@ -84,6 +84,9 @@ struct LineNow {
   int64_t outageStartMs = 0;           // when down: send time of the outage's first lost probe
   int64_t outageMs = 0;                // when down: its length so far (to the latest stamp seen)
   Verdict verdict = Verdict::Unknown;  // of that outage when down, else of the session so far
+  // When down: the outage is judged on its own (rules 2 and 3), so its verdict stands; else
+  // the verdict is the rates' with it included, which later probes may change.
+  bool outageJudged = false;
   GatewayReference gateway = GatewayReference::Usable;
 };
 
@@ -145,7 +148,7 @@ class DiagnosisBuilder {
   void CountMinute(const Probe& probe);
   void FlushMinutes(int64_t beforeSecond);
   int64_t LatestMs() const;
-  Verdict OpenOutageVerdict() const;
+  Verdict OpenOutageVerdict(bool& judged) const;
 
   DiagnosisOptions options_;
   std::array<Feed, 2> feeds_;
@@ -160,6 +163,10 @@ class DiagnosisBuilder {
   TroubleMinute minute_;       // the minute being counted (probes come in send order)
   bool minuteOpen_ = false;
 };
+
+// Where a probe is placed: its send time on the stamps' clock (ms), from its stamp, its
+// latency (-1: lost) and the previous stamp of the same target (INT64_MIN: none).
+int64_t PlacedSendMs(int64_t second, int32_t latencyMs, int64_t previousSecond);
 
 SessionDiagnosis Diagnose(const std::vector<FlowSample>& gateway,
                           const std::vector<FlowSample>& outer, const DiagnosisOptions& options);

@@ -1,5 +1,7 @@
 #include "core/diagnosis_text.h"
 
+#include <array>
+
 namespace qv {
 namespace {
 
@@ -82,6 +84,18 @@ std::string WithGatewayNote(std::string text, GatewayReference reference) {
 }
 
 }  // namespace
+
+std::string_view VerdictKey(Verdict verdict) {
+  static constexpr std::array<std::string_view, kVerdictCount> kKeys = {
+      "local", "beyond_gateway", "mixed", "gateway_only", "unknown"};
+  return kKeys[size_t(verdict)];
+}
+
+std::string_view GatewayReferenceKey(GatewayReference reference) {
+  static constexpr std::array<std::string_view, kGatewayReferenceCount> kKeys = {
+      "usable", "limits_ping", "never_answered"};
+  return kKeys[size_t(reference)];
+}
 
 std::string_view VerdictText(Verdict verdict) {
   switch (verdict) {

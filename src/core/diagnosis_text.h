@@ -12,6 +12,12 @@ namespace qv {
 std::string_view VerdictText(Verdict verdict);
 // A short label for tables: "本地（网关之前）", "网关之外", "混合", "仅网关", "无法判断".
 std::string_view VerdictLabel(Verdict verdict);
+// For programs: "local", "beyond_gateway", "mixed", "gateway_only", "unknown"; and "usable",
+// "limits_ping", "never_answered".
+std::string_view VerdictKey(Verdict verdict);
+std::string_view GatewayReferenceKey(GatewayReference reference);
+inline constexpr size_t kGatewayReferenceCount = 3;
+
 // What the gateway's answers were worth, or empty when they were a plain reference.
 std::string_view GatewayNote(GatewayReference reference);
 

@@ -96,7 +96,9 @@ ProbeUpdate Probe(ProbeTarget target, int32_t latencyMs, int32_t status) {
 // Gateway: 20 ms, a 300 ms reply that opens a high-ping episode, a time-out and a failure of
 // an unresolved name; outer: nothing yet.
 TEST(MetricsText, EveryFamilyForBothTargets) {
-  FiguresBook book({"gw", "a\"b"});
+  double clock = 1766030000.25;
+  FiguresBook book({"gw", "a\"b"}, [&clock] { return clock; });
+  clock += 1;
   book.OnProbe(Probe(ProbeTarget::Gateway, 20, 0));
   ProbeUpdate high = Probe(ProbeTarget::Gateway, 300, 0);
   high.openedEpisodes = {{EpisodeKind::HighPing, "2020-03-05 09:07:03"}};
@@ -152,6 +154,7 @@ quorvane_jitter_seconds{target="gateway"} 0.28
 quorvane_probes_total{target="gateway",result="failure",code="-1"} 1
 quorvane_probes_total{target="gateway",result="reply",code="0"} 2
 quorvane_probes_total{target="gateway",result="timeout",code="11010"} 1
+quorvane_probes_total{target="outer",result="failure",code="-1"} 0
 quorvane_probes_total{target="outer",result="reply",code="0"} 0
 quorvane_probes_total{target="outer",result="timeout",code="11010"} 0
 # HELP quorvane_longest_loss_run_probes The longest run of lost probes.
@@ -176,6 +179,16 @@ quorvane_episode_open{target="gateway",kind="high_ping"} 1
 quorvane_episode_open{target="gateway",kind="timeout"} 0
 quorvane_episode_open{target="outer",kind="high_ping"} 0
 quorvane_episode_open{target="outer",kind="timeout"} 0
+# HELP quorvane_build_info The program's version.
+# TYPE quorvane_build_info gauge
+quorvane_build_info{version=")" QV_VERSION R"("} 1
+# HELP quorvane_start_time_seconds When the session began, in Unix time.
+# TYPE quorvane_start_time_seconds gauge
+quorvane_start_time_seconds 1766030000.25
+# HELP quorvane_last_probe_time_seconds When a probe of the target last ended, in Unix time (the start until one has).
+# TYPE quorvane_last_probe_time_seconds gauge
+quorvane_last_probe_time_seconds{target="gateway"} 1766030001.25
+quorvane_last_probe_time_seconds{target="outer"} 1766030000.25
 )");
 }
 
@@ -207,6 +220,21 @@ TEST(MetricsText, PromtoolFindsNothingToLint) {
   high.openedEpisodes = {{EpisodeKind::HighPing, "2020-03-05 09:07:03"}};
   book.OnProbe(high);
   EXPECT_EQ(PromtoolFindings(MetricsText(book.Snapshot()), dir), "");
+  LineNow down;
+  down.anyTrouble = down.outerDown = down.outageJudged = true;
+  down.verdict = Verdict::BeyondGateway;
+  LineNow up = down;
+  up.outerDown = up.outageJudged = false;
+  book.NoteDiagnosis(ProbeTarget::Outer, 1000, 20, up);  // one lost probe: 6 s down
+  book.NoteDiagnosis(ProbeTarget::Outer, 1006, -1, down);
+  book.NoteDiagnosis(ProbeTarget::Outer, 1008, 20, up);
+  const std::string diagnosed = MetricsText(book.Snapshot());
+  EXPECT_NE(diagnosed.find("quorvane_diagnosis_verdict{verdict=\"beyond_gateway\"} 1\n"),
+            std::string::npos);
+  EXPECT_NE(diagnosed.find(
+                "quorvane_outage_seconds_total{target=\"outer\",verdict=\"beyond_gateway\"} 6\n"),
+            std::string::npos);
+  EXPECT_EQ(PromtoolFindings(diagnosed, dir), "");
 }
 
 // Both workers at once, as fast as they go: the writer's thread coalesces the rewrites, and

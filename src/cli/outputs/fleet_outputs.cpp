@@ -16,8 +16,12 @@ std::string FleetOutputs::Open(const FleetOptions& options) {
   return {};
 }
 
+void FleetOutputs::FeedDiagnosis(LiveDiagnosis& diagnosis) { diagnosis_.emplace(diagnosis, book_); }
+
 std::vector<ProbeListener*> FleetOutputs::Listeners() {
   std::vector<ProbeListener*> listeners = {&book_};
+  // Before the file, so that the file written after a probe holds what it changed.
+  if (diagnosis_) listeners.push_back(&*diagnosis_);
   if (file_) listeners.push_back(file_.get());
   return listeners;
 }

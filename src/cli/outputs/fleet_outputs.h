@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/fleet_options.h"
+#include "cli/outputs/diagnosis_figures.h"
 #include "cli/outputs/metrics_file.h"
 #include "cli/outputs/metrics_server.h"
 #include "cli/target_figures.h"
@@ -27,6 +28,8 @@ class FleetOutputs {
 
   // Starts the metrics outputs the options ask for; an error text when one cannot start.
   std::string Open(const FleetOptions& options);
+  // Every probe also goes to `diagnosis`, and the metrics show what it says. Before Listeners.
+  void FeedDiagnosis(LiveDiagnosis& diagnosis);
   // What the probe feed hands every probe to, in order.
   std::vector<ProbeListener*> Listeners();
   FiguresBook& book() { return book_; }
@@ -37,6 +40,7 @@ class FleetOutputs {
 
  private:
   FiguresBook book_;
+  std::optional<DiagnosisFigures> diagnosis_;
   std::unique_ptr<MetricsFileWriter> file_;
   std::unique_ptr<MetricsServer> server_;
 };

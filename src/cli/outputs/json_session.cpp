@@ -38,10 +38,8 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                    FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
                    LiveDiagnosis* diagnosis, const DiagnosisOptions* report) {
   JsonView view(out);
-  std::vector<ProbeListener*> listeners = outputs.Listeners();
-  std::optional<DiagnosisListener> diagnosisFeed;
-  if (diagnosis != nullptr) listeners.push_back(&diagnosisFeed.emplace(*diagnosis));
-  ProbeFeed feed(view, listeners);
+  if (diagnosis != nullptr) outputs.FeedDiagnosis(*diagnosis);
+  ProbeFeed feed(view, outputs.Listeners());
   Session session(feed, services);
   view.OnOutputLost([&session] { session.RequestStop(); });
   // Before the workers start, so that they inherit the blocked signals; held to the end, so

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "cli/outputs/json_text.h"
+#include "core/diagnosis_text.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"
 
@@ -30,9 +31,16 @@ class Writer {
   // One family: its header, then `rows` for each target.
   void Family(std::string_view name, std::string_view type, std::string_view help,
               const std::function<void(ProbeTarget, const TargetFigures&)>& rows) {
+    Header(name, type, help);
+    for (ProbeTarget t : kProbeTargets) rows(t, figures_[Index(t)]);
+  }
+  void Header(std::string_view name, std::string_view type, std::string_view help) {
     text_ += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
     text_ += "# TYPE " + std::string(name) + " " + std::string(type) + "\n";
-    for (ProbeTarget t : kProbeTargets) rows(t, figures_[Index(t)]);
+  }
+  // name{labels} value, for a family without a target.
+  void Line(std::string_view name, const std::string& labels, const std::string& value) {
+    text_ += std::string(name) + (labels.empty() ? "" : "{" + labels + "}") + " " + value + "\n";
   }
   // name{target="...",extra} value
   void Sample(std::string_view name, ProbeTarget t, const std::string& extra,
@@ -41,6 +49,7 @@ class Writer {
              (extra.empty() ? "" : "," + extra) + "} " + value + "\n";
   }
   std::string text() const { return text_; }
+  const SessionFigures& session() const { return figures_.session; }
 
  private:
   const FiguresSnapshot& figures_;
@@ -102,6 +111,9 @@ void ProbeFamilies(Writer& w) {
              std::map<int32_t, uint64_t> rows = f.probesByStatus;
              rows.try_emplace(0, 0);  // replies and time-outs are always listed
              rows.try_emplace(static_cast<int32_t>(ip_status::kReqTimedOut), 0);
+             // Failures too, so that the first one is an increase of a series already there:
+             // -1, a name that did not resolve or no ICMP, is the one every setup can meet.
+             rows.try_emplace(-1, 0);
              for (const auto& [status, n] : rows) {
                w.Sample("quorvane_probes_total", t,
                         "result=\"" + std::string(ProbeResultName(status)) + "\",code=\"" +
@@ -137,6 +149,53 @@ void EpisodeFamilies(Writer& w) {
            }));
 }
 
+// Freshness for a fleet: what runs, since when, and whether it still probes.
+void AgentFamilies(Writer& w) {
+  w.Header("quorvane_build_info", "gauge", "The program's version.");
+  w.Line("quorvane_build_info", "version=\"" + LabelValue(QV_VERSION) + "\"", "1");
+  w.Header("quorvane_start_time_seconds", "gauge", "When the session began, in Unix time.");
+  w.Line("quorvane_start_time_seconds", "", JsonNumber(w.session().startSeconds));
+  w.Family("quorvane_last_probe_time_seconds", "gauge",
+           "When a probe of the target last ended, in Unix time (the start until one has).",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             w.Sample("quorvane_last_probe_time_seconds", t, "", JsonNumber(f.lastProbeSeconds));
+           });
+}
+
+// What the program's diagnosis says: where the fault lies, and for how long each target was
+// down by that verdict.
+void DiagnosisFamilies(Writer& w) {
+  const LineNow& line = w.session().line;
+  const std::string_view now =
+      line.anyTrouble ? VerdictKey(line.verdict) : std::string_view("none");
+  w.Header("quorvane_diagnosis_verdict", "gauge",
+           "1 for where the diagnosis puts the fault now: the outage's while the outer host is "
+           "down, else the session's so far.");
+  for (size_t v = 0; v <= kVerdictCount; ++v) {
+    const std::string_view key = v < kVerdictCount ? VerdictKey(Verdict(v)) : "none";
+    w.Line("quorvane_diagnosis_verdict", "verdict=\"" + std::string(key) + "\"",
+           key == now ? "1" : "0");
+  }
+  w.Header("quorvane_gateway_reference", "gauge",
+           "1 for what the gateway is worth as a reference: usable, limits_ping (it drops its "
+           "own ping replies) or never_answered.");
+  for (size_t r = 0; r < kGatewayReferenceCount; ++r) {
+    w.Line("quorvane_gateway_reference",
+           "reference=\"" + std::string(GatewayReferenceKey(GatewayReference(r))) + "\"",
+           size_t(line.gateway) == r ? "1" : "0");
+  }
+  w.Family("quorvane_outage_seconds_total", "counter",
+           "Time the target was down (from the send of its first lost probe to the send of the "
+           "first good one), by where the diagnosis put the fault at the time.",
+           [&](ProbeTarget t, const TargetFigures& f) {
+             for (size_t v = 0; v < kVerdictCount; ++v) {
+               w.Sample("quorvane_outage_seconds_total", t,
+                        "verdict=\"" + std::string(VerdictKey(Verdict(v))) + "\"",
+                        Seconds(double(f.downMs[v])));
+             }
+           });
+}
+
 }  // namespace
 
 std::string MetricsText(const FiguresSnapshot& figures) {
@@ -148,6 +207,8 @@ std::string MetricsText(const FiguresSnapshot& figures) {
   RttFamilies(w);
   ProbeFamilies(w);
   EpisodeFamilies(w);
+  AgentFamilies(w);
+  if (figures.session.diagnosed) DiagnosisFamilies(w);
   return w.text();
 }
 

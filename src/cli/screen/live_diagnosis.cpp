@@ -1,19 +1,15 @@
 #include "cli/screen/live_diagnosis.h"
 
 #include "cli/outputs/json_text.h"
+#include "core/diagnosis_text.h"
 #include "core/flow_line.h"
 
 namespace qv::cli {
 namespace {
 
-constexpr std::array<std::string_view, kVerdictCount> kVerdictKeys = {
-    "local", "beyond_gateway", "mixed", "gateway_only", "unknown"};
-constexpr std::array<std::string_view, 3> kGatewayKeys = {"usable", "limits_ping",
-                                                          "never_answered"};
-
 std::string ByVerdict(const std::array<uint64_t, kVerdictCount>& by) {
   JsonObject object;
-  for (size_t v = 0; v < kVerdictCount; ++v) object.Int(kVerdictKeys[v], int64_t(by[v]));
+  for (size_t v = 0; v < kVerdictCount; ++v) object.Int(VerdictKey(Verdict(v)), int64_t(by[v]));
   return object.Close();
 }
 
@@ -36,13 +32,13 @@ std::string StretchJson(const Stretch& s) {
       .Int("duration_ms", s.DurationMs())
       .Raw("open_at_end", s.openAtEnd ? "true" : "false")
       .Int(s.kind == StretchKind::Outage ? "lost_probes" : "high_probes", int64_t(s.badProbes))
-      .Text("verdict", kVerdictKeys[size_t(s.verdict)])
+      .Text("verdict", VerdictKey(s.verdict))
       .Close();
 }
 
 std::string DiagnosisJson(const SessionDiagnosis& d) {
   JsonObject longest;
-  for (size_t v = 0; v < kVerdictCount; ++v) longest.Int(kVerdictKeys[v], d.longestOutageMs[v]);
+  for (size_t v = 0; v < kVerdictCount; ++v) longest.Int(VerdictKey(Verdict(v)), d.longestOutageMs[v]);
   std::string stretches = "[";
   for (const Stretch& s : d.stretches) {
     if (stretches.size() > 1) stretches += ',';
@@ -50,8 +46,8 @@ std::string DiagnosisJson(const SessionDiagnosis& d) {
   }
   stretches += ']';
   JsonObject out;
-  out.Text("verdict", d.anyTrouble ? kVerdictKeys[size_t(d.headline)] : "none")
-      .Text("gateway", kGatewayKeys[size_t(d.gateway)])
+  out.Text("verdict", d.anyTrouble ? VerdictKey(d.headline) : "none")
+      .Text("gateway", GatewayReferenceKey(d.gateway))
       .Int("outer_probes", int64_t(d.losses.outerProbes))
       .Int("outer_losses", int64_t(d.OuterLosses()))
       .Int("gateway_probes", int64_t(d.losses.gatewayProbes))

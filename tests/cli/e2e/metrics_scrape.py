@@ -31,18 +31,34 @@ FAMILIES = {  # name as the parser gives it: type, labels besides target
     "quorvane_episodes_opened": ("counter", {"kind"}),
     "quorvane_episodes_closed": ("counter", {"kind"}),
     "quorvane_episode_open": ("gauge", {"kind"}),
+    "quorvane_last_probe_time_seconds": ("gauge", set()),
+    "quorvane_outage_seconds": ("counter", {"verdict"}),
+}
+SESSION_FAMILIES = {  # families of the session as a whole, without a target
+    "quorvane_build_info": ("gauge", {"version"}),
+    "quorvane_start_time_seconds": ("gauge", set()),
+    "quorvane_diagnosis_verdict": ("gauge", {"verdict"}),
+    "quorvane_gateway_reference": ("gauge", {"reference"}),
 }
 ALWAYS = {"quorvane_target_info", "quorvane_rtt_seconds", "quorvane_average_rtt_seconds",
           "quorvane_probes", "quorvane_longest_loss_run_probes", "quorvane_episodes_opened",
-          "quorvane_episodes_closed", "quorvane_episode_open"}
+          "quorvane_episodes_closed", "quorvane_episode_open", "quorvane_last_probe_time_seconds",
+          "quorvane_outage_seconds"}
 
 
 def parse(text):
     """{(sample name, frozenset of labels): value}, after checking names, types and labels."""
     families = {f.name: f for f in text_string_to_metric_families(text)}
-    assert ALWAYS <= set(families), sorted(families)
+    assert ALWAYS | set(SESSION_FAMILIES) <= set(families), sorted(families)
     samples = {}
     for name, family in families.items():
+        if name in SESSION_FAMILIES:
+            kind, labels = SESSION_FAMILIES[name]
+            assert family.type == kind, (name, family.type)
+            for s in family.samples:
+                assert set(s.labels) == labels, (s.name, s.labels)
+                samples[(s.name, frozenset(s.labels.items()))] = s.value
+            continue
         assert name in FAMILIES, name
         kind, labels = FAMILIES[name]
         assert family.type == kind, (name, family.type)
@@ -54,7 +70,7 @@ def parse(text):
             samples[(s.name, frozenset(s.labels.items()))] = s.value
     for target in TARGETS:  # both targets in every family that has no optional figure
         for name in ALWAYS:
-            assert any(dict(k[1])["target"] == target for k in samples
+            assert any(dict(k[1]).get("target") == target for k in samples
                        if k[0].startswith(name)), (name, target)
     return samples
 
@@ -112,7 +128,28 @@ def check_readme_families():
     paragraph = text[text.index("Metric families"):]
     paragraph = paragraph[:paragraph.index("\n\n")]
     listed = {re.sub(r"_total$", "", n) for n in re.findall(r"`(quorvane_[a-z_]+)", paragraph)}
-    assert listed == set(FAMILIES), (sorted(listed ^ set(FAMILIES)))
+    served = set(FAMILIES) | set(SESSION_FAMILIES)
+    assert listed == served, (sorted(listed ^ served))
+
+
+def check_fleet_figures(samples, quorvane, started, ended):
+    """Build, start and freshness; the gateway's one lost probe as its own outage, with the
+    outer host answering throughout (so nothing before the gateway)."""
+    version = subprocess.run([quorvane, "-V"], capture_output=True, text=True).stdout.split()[1]
+    assert value(samples, "quorvane_build_info", version=version) == 1, version
+    start = value(samples, "quorvane_start_time_seconds")
+    assert started <= start <= ended, (started, start, ended)
+    for target in TARGETS:
+        last = value(samples, "quorvane_last_probe_time_seconds", target=target)
+        assert start < last <= ended, (target, start, last, ended)
+    verdicts = {v: value(samples, "quorvane_diagnosis_verdict", verdict=v) for v in
+                ("local", "beyond_gateway", "mixed", "gateway_only", "unknown", "none")}
+    assert verdicts["none"] == 1 and sum(verdicts.values()) == 1, verdicts
+    down = {t: {v: value(samples, "quorvane_outage_seconds_total", target=t, verdict=v)
+                for v in verdicts if v != "none"} for t in TARGETS}
+    assert sum(down["outer"].values()) == 0, down
+    assert 5 <= down["gateway"]["gateway_only"] <= 7, down
+    assert sum(down["gateway"].values()) == down["gateway"]["gateway_only"], down
 
 
 def main():
@@ -123,6 +160,7 @@ def main():
     work = tempfile.mkdtemp()
     prom = os.path.join(work, "quorvane.prom")
     try:
+        started = time.time()
         proc = subprocess.Popen(
             [quorvane, "--dir", work, "--plain", "--gateway", os.environ["QV_LAB_RSP_ADDR"],
              "--outer", os.environ["QV_LAB_TARGET"], "--count", "6", "--log", "--record", "all",
@@ -160,6 +198,7 @@ def main():
         (session_dir,) = glob.glob(os.path.join(work, "log", "*"))
         final = parse(open(prom).read())
         check_against_files(final, session_dir, out.decode())
+        check_fleet_figures(final, quorvane, started, time.time())
 
         # Scrapes during the session: counts only grow, and some came before the end.
         probes = [sum(v for k, v in s.items() if k[0] == "quorvane_probes_total")
