@@ -4,6 +4,12 @@
 # any error fails the target (warnings and notes are shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Reproducible: every time stamp in the package (the changelog's date, the files' and the
+# archives' times) is the last commit's, unless the caller names one.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+fi
+export SOURCE_DATE_EPOCH
 cmake --preset package >/dev/null
 cmake --build --preset package
 rm -f build/package/quorvane_*.deb
