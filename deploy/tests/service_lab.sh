@@ -3,8 +3,11 @@
 # with QV_LAB_ICMP_SOCKET=raw: nobody may open ICMP datagram sockets there)
 #   The unit's ExecStart line, run the way the service runs it: as a user of its own with
 #   CAP_NET_RAW as its only (ambient) capability and no new privileges, in a state directory
-#   it owns. A short session must reach both lab hosts and leave its log directory; without
-#   the capability the program must refuse to start (exit 2).
+#   it owns. A short session must reach both lab hosts, record every episode kind (so that
+#   quorvane_episode_open can become 1) and leave its log directory; without the capability
+#   the program must refuse to start (exit 2). Then the binary as the package's postinst
+#   leaves it (setcap cap_net_raw+ep): an ordinary user without any capability of its own
+#   runs a session, as with ping.
 set -euo pipefail
 unit=$1 binary=$2
 work=$(mktemp -d)
@@ -32,7 +35,21 @@ for target in gateway outer; do
   [ "$replies" -gt 0 ] || { echo "FAIL: no reply from the $target: $stop"; exit 1; }
 done
 ls "$state"/quorvane/log/*/IP/1.* >/dev/null || { echo "FAIL: no log directory"; exit 1; }
+start=$(head -n 1 "$work/out")
+recorded=$(jq -c '[.record[] | .high_ping, .timeout] | all' <<<"$start")
+[ "$recorded" = true ] || { echo "FAIL: not every episode kind recorded: $start"; exit 1; }
 if as_service "" >"$work/out" 2>"$work/err"; then
   echo "FAIL: ICMP worked without CAP_NET_RAW, so the test shows nothing"; exit 1
 fi
-echo "ok: replies from both targets with CAP_NET_RAW alone; without it: $(cat "$work/err")"
+without=$(cat "$work/err")
+cp "$binary" "$work/quorvane"
+chmod 755 "$work/quorvane"
+setcap cap_net_raw+ep "$work/quorvane"
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$work/quorvane" --dir "$state/quorvane" \
+    --gateway "$QV_LAB_GATEWAY" --outer "$QV_LAB_TARGET" --count 2 --json >"$work/out" 2>"$work/err"; then
+  echo "FAIL: an ordinary user could not run the binary with its file capability:"
+  cat "$work/err"; exit 1
+fi
+replies=$(tail -n 1 "$work/out" | jq -r ".outer.replies")
+[ "$replies" -gt 0 ] || { echo "FAIL: no reply as an ordinary user"; exit 1; }
+echo "ok: replies from both targets with CAP_NET_RAW alone, every episode kind recorded; as an ordinary user with the file capability too; without it: $without"

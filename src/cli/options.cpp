@@ -23,7 +23,8 @@ enum LongOnly {
   kReport,
   kJson,
   kMetricsListen,
-  kMetricsFile
+  kMetricsFile,
+  kWaitGateway
 };
 
 const ArgOption kOptions[] = {
@@ -44,6 +45,7 @@ const ArgOption kOptions[] = {
     {"json", kJson, false},
     {"metrics-listen", kMetricsListen, true},
     {"metrics-file", kMetricsFile, true},
+    {"wait-gateway", kWaitGateway, false},
     {"help", 'h', false},
     {"version", 'V', false},
 };
@@ -154,6 +156,9 @@ std::string Apply(int code, const char* arg, Options& o) {
     case '6':
       o.family = FamilyChoice::Ipv6Only;
       break;
+    case kWaitGateway:
+      o.waitGateway = true;
+      break;
     case 'h':
       o.help = true;
       break;
@@ -204,6 +209,8 @@ std::string UsageText() {
          "      --ignore N       calm replies (0-3) an episode ignores before it ends\n"
          "      --size BYTES     ICMP data size, 32-1024 (both targets)\n"
          "      --plain          one line per probe, also on a terminal\n"
+         "      --wait-gateway   with no gateway given, stored or on an adapter, wait for an\n"
+         "                       adapter to have one (scanned every 5 s) instead of refusing\n"
          "      --report         at the stop, write the session's report (HTML) beside its\n"
          "                       log directory (see 'quorvane report --help')\n"
          "      --json           one JSON object per line instead: the start, every probe,\n"

@@ -25,6 +25,7 @@ struct Options {
   std::optional<FamilyChoice> family;  // -4 / -6: how names resolve, for this run
   bool plain = false;
   bool report = false;  // write the session's report at the stop
+  bool waitGateway = false;  // no gateway given, stored or on an adapter: wait for one
   FleetOptions fleet;   // --json, --metrics-listen, --metrics-file
   bool help = false;
   bool version = false;

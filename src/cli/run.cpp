@@ -8,6 +8,7 @@
 
 #include "cli/commands/gateways_command.h"
 #include "cli/descriptor_limit.h"
+#include "cli/gateway_wait.h"
 #include "cli/options.h"
 #include "cli/output_channel.h"
 #include "cli/outputs/fleet_outputs.h"
@@ -201,7 +202,12 @@ int Run(int argc, char* argv[], const char* version) {
   if (const std::string problem = store.ReadProblem(); !problem.empty()) {
     return Fail("cannot read the settings file " + GbkToUtf8(store.path()) + ": " + problem);
   }
-  const MainSettings settings = EffectiveSettings(o, store);
+  MainSettings settings = EffectiveSettings(o, store);
+  if (settings.gatewayAddress.empty() && o.waitGateway) {
+    const std::optional<std::string> gateway = WaitForAdapterGateway();
+    if (!gateway) return 0;  // stopped before there was anything to run
+    settings.gatewayAddress = *gateway;
+  }
   if (settings.gatewayAddress.empty()) {
     return Fail(GbkToUtf8(kEmptyGatewayMessage) + " (give one with --gateway ADDR)");
   }
