@@ -16,6 +16,7 @@
 #include "cli/outputs/session_report.h"
 #include "cli/screen/final_report.h"
 #include "cli/screen/live_diagnosis.h"
+#include "cli/screen/terminal_kind.h"
 #include "cli/screen/terminal_view.h"
 #include "cli/session_end.h"
 #include "cli/signal_mask.h"
@@ -136,7 +137,9 @@ bool WriteSessionEnd(const Options& o, const MainSettings& settings, Session& se
 }
 
 int RunSession(const Options& o, const MainSettings& settings) {
-  const bool live = !o.plain && isatty(STDOUT_FILENO);
+  // A terminal that cannot draw escape sequences gets the plain lines, without colour.
+  const bool escapes = TerminalTakesEscapes(std::getenv("TERM"));
+  const bool live = !o.plain && isatty(STDOUT_FILENO) && escapes;
   const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
   FleetOutputs outputs(addresses);
   if (const std::string problem = outputs.Open(o.fleet); !problem.empty()) return Fail(problem);
@@ -157,7 +160,8 @@ int RunSession(const Options& o, const MainSettings& settings) {
     return RunJsonSession(StartSettings(settings), services, outputs, out, errors, &diagnosis,
                           o.report ? &diagnosisOptions : nullptr);
   }
-  TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted(), addresses);
+  TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted() && escapes,
+                    addresses);
   view.ShowFigures(&outputs.book());
   view.ShowDiagnosis(&diagnosis);
   ProbeFeed feed(view, outputs.Listeners());
