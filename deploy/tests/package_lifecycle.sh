@@ -61,6 +61,7 @@ chmod 755 "$work/bin/systemctl"
 export PATH=$work/bin:$PATH
 
 step() { echo "== $*"; : >"$calls"; }
+shown() { sed 's/^/   /' "$calls"; }  # what the maintainer scripts asked of systemd
 called() { grep -qx -- "$1" "$calls" || { echo "FAIL: no '$1' among:"; cat "$calls"; exit 1; }; }
 not_called() { ! grep -q -- "$1" "$calls" || { echo "FAIL: '$1' among:"; cat "$calls"; exit 1; }; }
 exists() { [ -e "$1" ] || [ -L "$1" ] || { echo "FAIL: $1 missing"; exit 1; }; }
@@ -83,6 +84,7 @@ called "systemctl --system daemon-reload"
 called "policy-rc.d quorvane.service start"
 called "systemctl --quiet --system start quorvane.service"
 [ -e "$work/run/active" ] || { echo "FAIL: not started"; exit 1; }
+shown
 # What the service leaves: its state, as DynamicUser keeps it.
 mkdir -p /var/lib/private/quorvane/log
 echo "[pingtest]" >/var/lib/private/quorvane/ini.ini
@@ -94,6 +96,7 @@ called "systemctl --quiet --system restart quorvane.service"
 not_called " stop quorvane.service"
 getcap /usr/bin/quorvane | grep -q "cap_net_raw=ep" || { echo "FAIL: capability lost"; exit 1; }
 exists "$wants"
+shown
 
 step "remove"
 dpkg -r quorvane >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; exit 1; }
@@ -102,6 +105,7 @@ called "systemctl stop quorvane.service"
 gone /usr/bin/quorvane
 exists /etc/default/quorvane
 exists /var/lib/private/quorvane/ini.ini
+shown
 
 step "purge"
 dpkg -P quorvane >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; exit 1; }
@@ -110,6 +114,8 @@ for path in /var/lib/quorvane /var/lib/private/quorvane /etc/default/quorvane "$
     /var/lib/systemd/deb-systemd-helper-masked/quorvane.service; do
   gone "$path"
 done
+shown
+echo "   gone: /var/lib/quorvane, /var/lib/private/quorvane, /etc/default/quorvane, the links"
 
 step "postinst without setcap"
 mkdir "$work/nosetcap"
