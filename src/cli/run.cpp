@@ -141,16 +141,16 @@ int RunSession(const Options& o, const MainSettings& settings) {
   const bool escapes = TerminalTakesEscapes(std::getenv("TERM"));
   const bool live = !o.plain && isatty(STDOUT_FILENO) && escapes;
   const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
-  FleetOutputs outputs(addresses);
-  if (const std::string problem = outputs.Open(o.fleet); !problem.empty()) return Fail(problem);
-  SessionServices services;
-  services.programDirectory = o.directory;
-  services.probeLimit = o.count;
   const DiagnosisOptions diagnosisOptions =
       SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway),
                                settings.Rules(ProbeTarget::Outer)});
   LiveDiagnosis diagnosis(diagnosisOptions);
-  outputs.FeedDiagnosis(diagnosis);
+  FleetOutputs outputs(addresses);
+  outputs.FeedDiagnosis(diagnosis);  // before the metrics outputs open: served from the start
+  if (const std::string problem = outputs.Open(o.fleet); !problem.empty()) return Fail(problem);
+  SessionServices services;
+  services.programDirectory = o.directory;
+  services.probeLimit = o.count;
   // From here on both go through channels, which a stop never waits for.
   std::fflush(stdout);
   std::fflush(stderr);

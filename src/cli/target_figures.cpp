@@ -56,6 +56,11 @@ void FiguresBook::OnProbe(const ProbeUpdate& u) {
   f.lastProbeSeconds = wallClock_();
 }
 
+void FiguresBook::ExpectDiagnosis() {
+  std::lock_guard guard(mutex_);
+  targets_.session.diagnosed = true;
+}
+
 void FiguresBook::NoteDiagnosis(ProbeTarget target, int64_t second, int32_t latencyMs,
                                 const LineNow& now) {
   std::lock_guard guard(mutex_);

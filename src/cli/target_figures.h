@@ -65,6 +65,8 @@ class FiguresBook : public ProbeListener {
   explicit FiguresBook(const std::array<std::string, 2>& addresses,
                        std::function<double()> wallClock = UnixSeconds);
   void OnProbe(const ProbeUpdate& update) override;
+  // A diagnosis will feed the book: its figures are shown from the start (none yet).
+  void ExpectDiagnosis();
   // The diagnosis after a probe of `target` (its stamp in seconds and its latency) was added.
   void NoteDiagnosis(ProbeTarget target, int64_t second, int32_t latencyMs, const LineNow& now);
   // An episode that the session's stop closed.

@@ -16,7 +16,10 @@ std::string FleetOutputs::Open(const FleetOptions& options) {
   return {};
 }
 
-void FleetOutputs::FeedDiagnosis(LiveDiagnosis& diagnosis) { diagnosis_.emplace(diagnosis, book_); }
+void FleetOutputs::FeedDiagnosis(LiveDiagnosis& diagnosis) {
+  diagnosis_.emplace(diagnosis, book_);
+  book_.ExpectDiagnosis();
+}
 
 std::vector<ProbeListener*> FleetOutputs::Listeners() {
   std::vector<ProbeListener*> listeners = {&book_};
