@@ -24,7 +24,9 @@ enum LongOnly {
   kJson,
   kMetricsListen,
   kMetricsFile,
-  kWaitGateway
+  kWaitGateway,
+  kRouteWatch,
+  kNoRouteWatch
 };
 
 const ArgOption kOptions[] = {
@@ -46,6 +48,8 @@ const ArgOption kOptions[] = {
     {"metrics-listen", kMetricsListen, true},
     {"metrics-file", kMetricsFile, true},
     {"wait-gateway", kWaitGateway, false},
+    {"route-watch", kRouteWatch, false},
+    {"no-route-watch", kNoRouteWatch, false},
     {"help", 'h', false},
     {"version", 'V', false},
 };
@@ -159,6 +163,10 @@ std::string Apply(int code, const char* arg, Options& o) {
     case kWaitGateway:
       o.waitGateway = true;
       break;
+    case kRouteWatch:
+    case kNoRouteWatch:
+      o.routeWatch = code == kRouteWatch;
+      break;
     case 'h':
       o.help = true;
       break;
@@ -222,6 +230,11 @@ std::string UsageText() {
          "                       rewrite PATH with the same metrics after every probe, for\n"
          "                       node_exporter's textfile collector (atomically: temporary\n"
          "                       file in the same directory, then a rename)\n"
+         "      --no-route-watch, --route-watch\n"
+         "                       with logging on, the route to the outer host is traced and\n"
+         "                       its hops probed (about 1 packet a second, at most 4) so\n"
+         "                       that each outage is placed on a hop; on unless ini.ini\n"
+         "                       says route_watch=0 or --no-route-watch is given\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

@@ -26,6 +26,7 @@ struct Options {
   bool plain = false;
   bool report = false;  // write the session's report at the stop
   bool waitGateway = false;  // no gateway given, stored or on an adapter: wait for one
+  std::optional<bool> routeWatch;  // --route-watch / --no-route-watch
   FleetOptions fleet;   // --json, --metrics-listen, --metrics-file
   bool help = false;
   bool version = false;

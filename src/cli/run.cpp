@@ -13,6 +13,7 @@
 #include "cli/output_channel.h"
 #include "cli/outputs/fleet_outputs.h"
 #include "cli/outputs/json_session.h"
+#include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
 #include "cli/screen/final_report.h"
 #include "cli/screen/live_diagnosis.h"
@@ -23,6 +24,7 @@
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/visible_text.h"
+#include "core/route_watch_setting.h"
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "core/target_check.h"
@@ -123,12 +125,13 @@ bool WriteReportAtStop(const Session& session, const MainSettings& settings,
 bool WriteSessionEnd(const Options& o, const MainSettings& settings, Session& session,
                      TerminalView& view, FleetOutputs& outputs, LiveDiagnosis& diagnosis,
                      const DiagnosisOptions& diagnosisOptions, OutputChannel& out,
-                     OutputChannel& errors) {
+                     OutputChannel& errors, const RouteWatchOutput* route) {
   const FiguresSnapshot figures = outputs.book().Snapshot();
-  const std::string report =
+  std::string report =
       FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
                       session, &figures) +
       "\r\n" + DiagnosisReportText(diagnosis.Finish());
+  if (route) report += RouteReportText(*route);
   out.Write(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true));
   if (!session.logDirectory().empty() && settings.logging) {
     out.Write("log: " + VisibleUtf8(GbkToUtf8(session.logDirectory())) + "\n");
@@ -136,7 +139,7 @@ bool WriteSessionEnd(const Options& o, const MainSettings& settings, Session& se
   return !o.report || WriteReportAtStop(session, settings, diagnosisOptions, out, errors);
 }
 
-int RunSession(const Options& o, const MainSettings& settings) {
+int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) {
   // A terminal that cannot draw escape sequences gets the plain lines, without colour.
   const bool escapes = TerminalTakesEscapes(std::getenv("TERM"));
   const bool live = !o.plain && isatty(STDOUT_FILENO) && escapes;
@@ -158,13 +161,19 @@ int RunSession(const Options& o, const MainSettings& settings) {
   OutputChannel errors(STDERR_FILENO);
   if (o.fleet.json) {
     return RunJsonSession(StartSettings(settings), services, outputs, out, errors, &diagnosis,
-                          o.report ? &diagnosisOptions : nullptr);
+                          o.report ? &diagnosisOptions : nullptr, watchRoute);
   }
   TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted() && escapes,
                     addresses);
   view.ShowFigures(&outputs.book());
   view.ShowDiagnosis(&diagnosis);
-  ProbeFeed feed(view, outputs.Listeners());
+  std::vector<ProbeListener*> listeners = outputs.Listeners();
+  std::optional<RouteWatchOutput> route;
+  if (watchRoute) {
+    listeners.push_back(&route.emplace());
+    view.ShowRouteTable([&route] { return RouteTableText(route->Figures()); });
+  }
+  ProbeFeed feed(view, listeners);
   Session session(feed, services);
   // A standard output that is gone (| head, a hung-up terminal) stops the session too.
   view.OnOutputLost([&session] { session.RequestStop(); });
@@ -173,13 +182,16 @@ int RunSession(const Options& o, const MainSettings& settings) {
   // terminal that takes nothing.
   const StopSignals signals(StopSessionAndOutput(session, out, errors));
   session.Start(StartSettings(settings));
+  if (route) route->Start(settings.outerAddress, session.logDirectory());
   view.RunUntilWorkersEnded();
+  if (route) route->Stop();
   session.FinishStop();
   outputs.Finish(session);
   view.Finish();
   const bool ended = WriteSessionEnd(o, settings, session, view, outputs, diagnosis,
-                                     diagnosisOptions, out, errors);
-  return FinishSessionOutput(out, errors, view.loggingHasFailed(), !ended);
+                                     diagnosisOptions, out, errors, route ? &*route : nullptr);
+  return FinishSessionOutput(out, errors,
+                             view.loggingHasFailed() || (route && route->logFailed()), !ended);
 }
 
 }  // namespace
@@ -223,7 +235,9 @@ int Run(int argc, char* argv[], const char* version) {
     return Fail(problem);
   }
   if (const std::string problem = TargetsProblem(settings); !problem.empty()) return Fail(problem);
-  return RunSession(o, settings);
+  // The route watch needs the log directory and its own files: with logging only.
+  const bool watchRoute = settings.logging && o.routeWatch.value_or(ReadRouteWatchSetting(store));
+  return RunSession(o, settings, watchRoute);
 }
 
 }  // namespace qv::cli

@@ -163,6 +163,14 @@ bool JsonView::loggingHasFailed() {
   return loggingFailed_;
 }
 
+void JsonView::Queue(std::string line) {
+  {
+    std::lock_guard guard(mutex_);
+    queued_.push_back(std::move(line));
+  }
+  changed_.notify_one();
+}
+
 void JsonView::Begin(const std::string& line) { WriteText(line + "\n"); }
 
 void JsonView::Write(const std::string& line) {

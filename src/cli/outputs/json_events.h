@@ -54,6 +54,8 @@ class JsonView : public SessionView {
   // every probe's handed over so far.
   void Begin(const std::string& line);
   void Write(const std::string& line);
+  // Any thread: written with the probes' lines, in the order queued.
+  void Queue(std::string line);
   void RunUntilWorkersEnded();  // writes the probes' lines as they come
   // Whether LoggingFailed has come: the log files miss lines.
   bool loggingHasFailed();

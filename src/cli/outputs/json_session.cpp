@@ -4,6 +4,7 @@
 
 #include "cli/outputs/json_events.h"
 #include "cli/outputs/json_text.h"
+#include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
 #include "cli/session_end.h"
 #include "cli/stop_signals.h"
@@ -36,10 +37,16 @@ std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOpti
 
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
                    FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
-                   LiveDiagnosis* diagnosis, const DiagnosisOptions* report) {
+                   LiveDiagnosis* diagnosis, const DiagnosisOptions* report,
+                   bool watchRoute) {
   JsonView view(out);
   if (diagnosis != nullptr) outputs.FeedDiagnosis(*diagnosis);
-  ProbeFeed feed(view, outputs.Listeners());
+  std::vector<ProbeListener*> listeners = outputs.Listeners();
+  std::optional<RouteWatchOutput> route;
+  if (watchRoute) {
+    listeners.push_back(&route.emplace([&view](std::string line) { view.Queue(std::move(line)); }));
+  }
+  ProbeFeed feed(view, listeners);
   Session session(feed, services);
   view.OnOutputLost([&session] { session.RequestStop(); });
   // Before the workers start, so that they inherit the blocked signals; held to the end, so
@@ -50,7 +57,9 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                              {TrimText(settings.gatewayAddress), settings.outerAddress},
                              session.logDirectory(),
                              settings.rules}));
+  if (route) route->Start(settings.outerAddress, session.logDirectory());
   view.RunUntilWorkersEnded();
+  if (route) route->Stop();  // its last events come before the stop's
   session.FinishStop();
   for (const StopClosedEpisode& stopped : outputs.Finish(session)) {
     view.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));
@@ -63,7 +72,9 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
   if (report != nullptr) {
     view.Write(ReportEventLine(session.logDirectory(), *report, settings, reportWritten));
   }
-  return FinishSessionOutput(out, errors, view.loggingHasFailed(), !reportWritten);
+  return FinishSessionOutput(out, errors,
+                             view.loggingHasFailed() || (route && route->logFailed()),
+                             !reportWritten);
 }
 
 }  // namespace qv::cli

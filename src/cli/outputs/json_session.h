@@ -16,6 +16,7 @@ namespace qv::cli {
 // to `errors` what the end of a session says there. Returns the exit code.
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
                    FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
-                   LiveDiagnosis* diagnosis = nullptr, const DiagnosisOptions* report = nullptr);
+                   LiveDiagnosis* diagnosis = nullptr, const DiagnosisOptions* report = nullptr,
+                   bool watchRoute = false);
 
 }  // namespace qv::cli

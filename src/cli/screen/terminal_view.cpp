@@ -267,6 +267,7 @@ std::string TerminalView::RenderScreen() {
     if (figures_) screen += RenderFigures(figures[Index(target)], columns);
     screen += "\r\n";
   }
+  if (routeTable_) screen += routeTable_();
   return screen_.Update(ForTerminal(screen), columns);
 }
 

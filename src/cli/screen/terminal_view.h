@@ -70,6 +70,8 @@ class TerminalView : public SessionView {
   void ShowFigures(FiguresBook* figures) { figures_ = figures; }
   // ... and the line's diagnosis as it stands (must outlive the view). Before the start.
   void ShowDiagnosis(const LiveDiagnosis* diagnosis) { diagnosis_ = diagnosis; }
+  // ... and the route watch's hop table, drawn by `render` (GBK, CR LF). Before the start.
+  void ShowRouteTable(std::function<std::string()> render) { routeTable_ = std::move(render); }
   // Whether LoggingFailed has come: the log files miss lines.
   bool loggingHasFailed();
 
@@ -99,6 +101,7 @@ class TerminalView : public SessionView {
   bool live_ = false;                     // the alternate screen is in use; writer thread
   FiguresBook* figures_ = nullptr;
   const LiveDiagnosis* diagnosis_ = nullptr;
+  std::function<std::string()> routeTable_;
   ScreenDiff screen_;    // guarded by mutex_
   std::jthread writer_;  // last: started once the rest is ready
 };

@@ -1,0 +1,160 @@
+#include "cli/outputs/route_watch_output.h"
+
+#include <cstdio>
+
+#include "cli/outputs/json_text.h"
+#include "core/probe_target.h"
+#include "net/route_log_text.h"
+#include "platform/clock.h"
+#include "platform/time_format.h"
+#include "util/conversions.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr uint32_t kOuterProbeWaitMs = 5000;  // the probe worker's wait for each reply
+constexpr double kMsPerDay = 86400000.0;
+
+// The wall-clock time of a moment of the watch's clock.
+std::string StampOf(int64_t atMs) {
+  return FormatTime(CurrentTime() - double(WatchClockMs() - atMs) / kMsPerDay);
+}
+
+std::string HopsJson(const RouteFigures& route) {
+  std::string json = "[";
+  for (const RouteHopFigures& hop : route.hops) {
+    if (json.size() > 1) json += ",";
+    json += JsonObject()
+                .Int("hop", hop.position)
+                .Text("address", hop.address)
+                .Bool("destination", hop.destination)
+                .Close();
+  }
+  return json + "]";
+}
+
+std::string EventJson(const RouteEvent& event) {
+  JsonObject line;
+  if (event.kind == RouteEventKind::Placed) {
+    const OutagePlacement& o = event.outage;
+    line.Text("event", "outage_placement")
+        .Text("start", StampOf(o.startMs))
+        .Int("duration_ms", o.endMs - o.startMs)
+        .Int("lost_probes", o.lostProbes)
+        .Bool("open_at_end", o.openAtEnd)
+        .Int("route", o.routeId);
+    if (o.placement.hop > 0) {
+      line.Int("hop", o.placement.hop).Text("address", o.address);
+    } else {
+      line.Raw("hop", "null").Raw("address", "null");
+    }
+    return line.Text("zone", PlacementZoneName(o.placement.zone)).Close();
+  }
+  line.Text("event", event.kind == RouteEventKind::RouteFound ? "route" : "route_change")
+      .Text("time", StampOf(event.atMs))
+      .Int("route", event.route.id);
+  if (event.kind == RouteEventKind::RouteChanged) line.Int("previous_route", event.previousRouteId);
+  return line.Raw("hops", HopsJson(event.route)).Close();
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text += std::string(width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+RouteWatchOutput::RouteWatchOutput(std::function<void(std::string)> jsonLine,
+                                   RouteWatchServices services)
+    : jsonLine_(std::move(jsonLine)), watch_(*this, std::move(services)) {}
+
+RouteWatchOutput::~RouteWatchOutput() { Stop(); }
+
+bool RouteWatchOutput::Start(const std::string& outerHost, const std::string& logDirectory) {
+  bool opened = true;
+  if (!logDirectory.empty()) {
+    const std::string path = JoinPath(JoinPath(logDirectory, TargetFolderName(ProbeTarget::Outer)),
+                                      kRouteLogFileName);
+    std::lock_guard guard(mutex_);
+    log_ = OpenRewrite(path);
+    opened = AppendLine(log_, kRouteLogTitle);
+    logFailed_ = !opened;
+  }
+  watch_.Start(outerHost);
+  return opened;
+}
+
+void RouteWatchOutput::Stop() {
+  watch_.Stop();
+  std::lock_guard guard(mutex_);
+  CloseFile(log_);
+}
+
+void RouteWatchOutput::OnProbe(const ProbeUpdate& update) {
+  if (update.target == ProbeTarget::Outer) {
+    watch_.NoteOuterProbe(update.latencyMs, kOuterProbeWaitMs);
+  }
+}
+
+void RouteWatchOutput::OnRouteEvent(const RouteEvent& event) {
+  const std::string start =
+      event.kind == RouteEventKind::Placed ? StampOf(event.outage.startMs) : std::string();
+  const std::vector<std::string> lines = RouteEventLines(event, StampOf(event.atMs), start);
+  {
+    std::lock_guard guard(mutex_);
+    for (const std::string& line : lines) {
+      if (log_ && !AppendLine(log_, line)) logFailed_ = true;
+    }
+    if (event.kind == RouteEventKind::Placed) {
+      placements_.push_back("外网中断 " + start + " 约" +
+                            IntText(int32_t((event.outage.endMs - event.outage.startMs + 500) / 1000)) +
+                            "秒  " + PlacementText(event.outage));
+    }
+  }
+  if (jsonLine_ && event.kind != RouteEventKind::Minute) jsonLine_(EventJson(event));
+}
+
+std::vector<std::string> RouteWatchOutput::ReportLines() const {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard guard(mutex_);
+    lines = placements_;
+  }
+  const int64_t ms = watch_.runningMs();
+  const uint64_t sent = watch_.probesSent();
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.2f", ms > 0 ? sent * 1000.0 / double(ms) : 0.0);
+  lines.push_back("路由监视: 发出 " + std::to_string(sent) + " 个探测，平均每秒 " + rate + " 个");
+  return lines;
+}
+
+bool RouteWatchOutput::logFailed() const {
+  std::lock_guard guard(mutex_);
+  return logFailed_;
+}
+
+std::string RouteReportText(const RouteWatchOutput& route) {
+  std::string text;
+  for (const std::string& line : route.ReportLines()) text += "哪一跳: " + line + "\r\n";
+  return text;
+}
+
+std::string RouteTableText(const RouteFigures& route) {
+  if (route.id == 0) return "路由: 正在跟踪…\r\n";
+  std::string text = "路由" + IntText(route.id) + ":  " + Padded("跳", 4) + Padded("地址", 17) +
+                     Padded("丢包", 8) + Padded("平均", 8) + "最后\r\n";
+  for (const RouteHopFigures& hop : route.hops) {
+    const std::string loss =
+        hop.sent == 0 ? "-" : FixedText(100.0 * hop.lost / hop.sent, 1) + "%";
+    const std::string average = hop.averageMs < 0 ? "-" : IntText(hop.averageMs) + "ms";
+    const std::string last = hop.lastMs == -1   ? "超时"
+                             : hop.lastMs < 0 ? "-"
+                                              : IntText(hop.lastMs) + "ms";
+    text += "        " + Padded(IntText(hop.position), 4) +
+            Padded(hop.address, 17) + Padded(loss, 8) +
+            Padded(average, 8) + last + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace qv::cli

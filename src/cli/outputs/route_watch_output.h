@@ -1,0 +1,51 @@
+// The route watch of a terminal session: fed by the outer worker's probes, it writes the
+// route log file in the outer target's log folder, queues JSON events, and keeps the
+// placements for the final report and the route's figures for the live view.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/probe_feed.h"
+#include "net/route_watch.h"
+#include "platform/fs.h"
+
+namespace qv::cli {
+
+class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
+ public:
+  // `jsonLine` (may be empty) takes one JSON event line; from any thread.
+  explicit RouteWatchOutput(std::function<void(std::string)> jsonLine = {},
+                            RouteWatchServices services = {});
+  ~RouteWatchOutput() override;
+
+  // `logDirectory`: the session's (empty: no file). False when the file could not be made.
+  bool Start(const std::string& outerHost, const std::string& logDirectory);
+  void Stop();  // places an outage still open, then closes the file
+
+  void OnProbe(const ProbeUpdate& update) override;
+  void OnRouteEvent(const RouteEvent& event) override;
+
+  RouteFigures Figures() const { return watch_.Figures(); }
+  // The final report's lines (GBK, no line ends): each outage's placement and the rate.
+  std::vector<std::string> ReportLines() const;
+  bool logFailed() const;
+
+ private:
+  std::function<void(std::string)> jsonLine_;
+  mutable std::mutex mutex_;  // guards the members below
+  FileHandle log_;
+  bool logFailed_ = false;
+  std::vector<std::string> placements_;
+  RouteWatch watch_;  // last: stopped before the members its events use go
+};
+
+// The final report's lines of the watch, after the diagnosis block (GBK, CR LF).
+std::string RouteReportText(const RouteWatchOutput& route);
+
+// The live view's hop table (GBK, lines ending in CR LF): hop, address, loss, average, last.
+std::string RouteTableText(const RouteFigures& route);
+
+}  // namespace qv::cli
