@@ -40,8 +40,13 @@ std::string PlacementText(const OutagePlacement& outage) {
     return route + "只有目的地 " + outage.address + " 不回应，各跳正常：" +
            std::string(PlacementZoneText(placed.zone));
   }
-  return route + "从第" + IntText(placed.hop) + "跳 " + outage.address + " 起丢包，一直到目的地：" +
-         std::string(PlacementZoneText(placed.zone));
+  // The hop before names the router whose forward path the loss begins on.
+  const std::string before = outage.previousAddress.empty()
+                                 ? std::string()
+                                 : "（第" + IntText(placed.hop - 1) + "跳 " +
+                                       outage.previousAddress + " 之前正常）";
+  return route + "从第" + IntText(placed.hop) + "跳 " + outage.address + " 起丢包，一直到目的地" +
+         before + "：" + std::string(PlacementZoneText(placed.zone));
 }
 
 std::vector<std::string> RouteEventLines(const RouteEvent& event, std::string_view stamp,

@@ -6,7 +6,7 @@ namespace qv {
 namespace {
 
 // A hop whose outage loss would come from its own baseline less often than this is Down.
-constexpr double kDownChance = 0.01;
+constexpr double kDownChance = 0.001;
 // ... and it must have lost at least this share of its outage probes.
 constexpr double kDownShare = 0.5;
 // A hop that answered is Up when its outage loss is this likely from its baseline.
@@ -29,15 +29,16 @@ double UpperTail(uint32_t k, uint32_t n, double p) {
 
 HopState JudgeHop(const HopLossFigures& hop) {
   if (hop.outageSent == 0) return HopState::Unsure;
-  // One loss and one reply assumed, so that a hop seen only a few times, or never lossy,
-  // still has a baseline above zero and below one.
-  const double baseline = (hop.quietLost + 1.0) / (hop.quietSent + 2.0);
+  // Half a loss in five probes assumed (a baseline of 10 % before any probe), so that a hop
+  // seen only a few times, or never lossy, still has a baseline above zero and below one,
+  // and a few quiet probes already count against it.
+  const double baseline = (hop.quietLost + 0.5) / (hop.quietSent + 5.0);
   const double share = double(hop.outageLost) / hop.outageSent;
   const double chance = UpperTail(hop.outageLost, hop.outageSent, baseline);
   if (share >= kDownShare && chance < kDownChance) return HopState::Down;
-  // Up needs a reply and a loss that its baseline explains well, so that a hop behind a
-  // partial loss, which still answers now and then, does not end the walk.
-  if (hop.outageLost < hop.outageSent && chance >= kUpChance) return HopState::Up;
+  // Up needs most probes answered and a loss that its baseline explains well, so that a hop
+  // behind a partial loss, which still answers now and then, does not end the walk.
+  if (share < kDownShare && chance >= kUpChance) return HopState::Up;
   return HopState::Unsure;
 }
 

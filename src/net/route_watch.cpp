@@ -23,7 +23,10 @@ void RouteWatch::Start(std::string host) {
   thread_ = std::jthread([this, host = std::move(host)] { Run(host); });
 }
 
-int64_t RouteWatch::runningMs() const { return WatchClockMs() - startMs_; }
+int64_t RouteWatch::runningMs() const {
+  const int64_t end = stopMs_.load();
+  return (end != 0 ? end : WatchClockMs()) - startMs_;
+}
 
 void RouteWatch::NoteOuterProbe(int32_t latencyMs, uint32_t waitMs) {
   const int64_t sendMs = WatchClockMs() - (latencyMs < 0 ? int64_t(waitMs) : latencyMs);
@@ -41,7 +44,9 @@ void RouteWatch::Stop() {
   stop_.Request();
   { std::lock_guard guard(mutex_); }  // a waiter has checked the stop or is waiting
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  thread_.join();
+  stopMs_ = WatchClockMs();
   {
     std::lock_guard guard(mutex_);
     if (!state_) return;

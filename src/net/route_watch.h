@@ -52,7 +52,8 @@ class RouteWatch {
 
   RouteFigures Figures() const;
   uint64_t probesSent() const { return probesSent_.load(); }
-  int64_t runningMs() const;  // since Start
+  int64_t runningMs() const;  // from Start to Stop (or now)
+  bool running() const { return thread_.joinable(); }
 
  private:
   void Run(std::string host);
@@ -71,6 +72,7 @@ class RouteWatch {
   StopSignal stop_;
   std::atomic<uint64_t> probesSent_{0};
   int64_t startMs_ = 0;
+  std::atomic<int64_t> stopMs_{0};  // 0 while running
   std::string data_;
   std::jthread thread_;  // last: joined before the members it uses go
 };

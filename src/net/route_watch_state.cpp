@@ -133,7 +133,7 @@ void RouteWatchState::AddSample(Hop& hop, int64_t sendMs, int32_t roundTripMs) {
     hop.minuteRttSum += roundTripMs;
   }
   hop.lastMs = hop.minuteLastMs = lost ? -1 : roundTripMs;
-  if (!outageOpen_ || sendMs < outageStartMs_) {
+  if (!outageOpen_ || sendMs < outageStartMs_ - kSurelyDownAfterLastLossMs) {
     ++hop.quietSent;
     hop.quietLost += lost;
   }
@@ -168,8 +168,10 @@ RouteWatchState::Route RouteWatchState::MakeRoute(const std::vector<std::string>
   return route;
 }
 
-// Whether a trace contradicts a route: another router at a TTL where both have one, or the
-// destination met at another distance than the route's known one.
+// Whether a trace contradicts a route: another router at a TTL where both have one, the
+// destination answering below the route's known distance (the route is shorter), or a
+// router answering at or beyond it (longer). A destination that answers only further out,
+// after silent TTLs, contradicts nothing: the probes at its distance may have been lost.
 bool RouteWatchState::Conflicts(const Route& route, const std::vector<std::string>& addresses,
                                 bool reached) const {
   const size_t known = route.hops.size() - 1;
@@ -177,32 +179,40 @@ bool RouteWatchState::Conflicts(const Route& route, const std::vector<std::strin
     const std::string& was = route.hops[i].address;
     if (!was.empty() && !addresses[i].empty() && was != addresses[i]) return true;
   }
-  if (reached && route.destinationReached) return addresses.size() != known;
+  if (route.destinationReached) {
+    if (reached && addresses.size() < known) return true;
+    for (size_t i = known; i < addresses.size(); ++i) {
+      if (!addresses[i].empty()) return true;
+    }
+    return false;
+  }
   if (reached) {
     for (size_t i = addresses.size(); i < known; ++i) {
       if (!route.hops[i].address.empty()) return true;
     }
-    return false;
   }
-  return route.destinationReached && addresses.size() > known;
+  return false;
 }
 
 // A trace that agrees fills in the hops the route did not know yet.
 void RouteWatchState::Merge(Route& route, const std::vector<std::string>& addresses,
                             bool reached) {
   size_t known = route.hops.size() - 1;
-  if (reached && addresses.size() < known) {
-    route.hops.erase(route.hops.begin() + std::ptrdiff_t(addresses.size()),
-                     route.hops.end() - 1);
-    known = addresses.size();
+  if (!route.destinationReached) {
+    if (reached && addresses.size() < known) {
+      route.hops.erase(route.hops.begin() + std::ptrdiff_t(addresses.size()),
+                       route.hops.end() - 1);
+      known = addresses.size();
+    }
+    if (addresses.size() > known) {
+      route.hops.insert(route.hops.end() - 1, addresses.size() - known, Hop{});
+      known = addresses.size();
+    }
+    route.destinationReached = reached;
   }
-  if (addresses.size() > known) {
-    route.hops.insert(route.hops.end() - 1, addresses.size() - known, Hop{});
-  }
-  for (size_t i = 0; i < addresses.size(); ++i) {
+  for (size_t i = 0; i < std::min(known, addresses.size()); ++i) {
     if (route.hops[i].address.empty()) route.hops[i].address = addresses[i];
   }
-  route.destinationReached = route.destinationReached || reached;
 }
 
 void RouteWatchState::TakeTrace(std::vector<std::string> addresses, bool reached,
@@ -252,10 +262,12 @@ void RouteWatchState::NoteOuterProbe(int64_t sendMs, bool lost) {
     outageStartMs_ = sendMs;
     outageLost_ = 0;
     // The outage is known only when its first probe's wait has ended: the hop probes sent
-    // since its start were counted as quiet and are taken back.
+    // since its start, and in the pause before it (when the fault may already have begun),
+    // were counted as quiet and are taken back.
+    const int64_t from = sendMs - kSurelyDownAfterLastLossMs;
     if (Route* route = Current()) {
       for (Hop& hop : route->hops) {
-        for (auto it = hop.samples.rbegin(); it != hop.samples.rend() && it->sendMs >= sendMs;
+        for (auto it = hop.samples.rbegin(); it != hop.samples.rend() && it->sendMs >= from;
              ++it) {
           if (hop.quietSent > 0) --hop.quietSent;
           if (it->roundTripMs < 0 && hop.quietLost > 0) --hop.quietLost;
@@ -265,6 +277,7 @@ void RouteWatchState::NoteOuterProbe(int64_t sendMs, bool lost) {
     RequestTrace(sendMs, true);
   }
   ++outageLost_;
+  outageLastLostMs_ = sendMs;
 }
 
 void RouteWatchState::Place(int64_t endMs, bool openAtEnd) {
@@ -280,8 +293,10 @@ void RouteWatchState::Place(int64_t endMs, bool openAtEnd) {
     outage.routeId = route->id;
     for (const Hop& hop : route->hops) {
       HopLossFigures figures{0, 0, hop.quietSent, hop.quietLost};
+      const int64_t downUntil =
+          std::min(endMs, outageLastLostMs_ + kSurelyDownAfterLastLossMs);
       for (const Sample& sample : hop.samples) {
-        if (sample.sendMs < outageStartMs_ || sample.sendMs >= endMs) continue;
+        if (sample.sendMs < outageStartMs_ || sample.sendMs >= downUntil) continue;
         ++figures.outageSent;
         figures.outageLost += sample.roundTripMs < 0;
       }
@@ -291,6 +306,10 @@ void RouteWatchState::Place(int64_t endMs, bool openAtEnd) {
     if (outage.placement.hop > 0) {
       const std::string& address = route->hops[size_t(outage.placement.hop) - 1].address;
       outage.address = address.empty() ? "*" : address;
+      if (outage.placement.hop > 1) {
+        const std::string& before = route->hops[size_t(outage.placement.hop) - 2].address;
+        outage.previousAddress = before.empty() ? "*" : before;
+      }
     }
   }
   events_.push_back(std::move(event));

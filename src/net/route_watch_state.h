@@ -30,6 +30,10 @@ inline constexpr size_t kSamplesPerHop = 1024;  // about 85 minutes of one hop's
 inline constexpr size_t kRoutesKept = 8;
 inline constexpr int32_t kPlacedOutageProbes = 3;  // outer outages this long are placed
 inline constexpr int64_t kMinuteMs = 60 * 1000;
+// The hops are judged over the seconds the outer host was surely down: from the send of the
+// outage's first lost probe to a second after that of its last (the worker's pause); the
+// seconds before the first good probe may already be past the fault.
+inline constexpr int64_t kSurelyDownAfterLastLossMs = 1000;
 
 struct WatchProbe {
   uint8_t ttl = 1;
@@ -68,6 +72,7 @@ struct OutagePlacement {
   int32_t routeId = 0;
   HopPlacement placement;
   std::string address;  // of the placed hop; empty when Unknown
+  std::string previousAddress;  // of the hop before it; empty for hop 1 or when Unknown
   std::vector<HopLossFigures> hops;  // in route order, the figures the rule judged
 };
 
@@ -158,6 +163,7 @@ class RouteWatchState {
   size_t roundPosition_ = 0;
   bool outageOpen_ = false;
   int64_t outageStartMs_ = 0;
+  int64_t outageLastLostMs_ = 0;  // send of its latest lost probe
   int32_t outageLost_ = 0;
   std::vector<RouteEvent> events_;
 };

@@ -42,7 +42,9 @@ TEST(RoutePlacement, FirstHopFromWhichLossCarriesOn) {
       {"the destination answered the watch", {Hop(0), Hop(10), Hop(0)}, {}},
       {"no probes at all", {Hop(0, 0, 0), Hop(0, 0, 0)}, {}},
       {"one lost probe of a hop without a baseline tells nothing", {Hop(0), {1, 1, 0, 0}}, {}},
-      {"one lost probe against a clean baseline is enough", {Hop(0), Hop(1, 0, 1)},
+      {"one lost probe, even against a clean baseline, tells nothing", {Hop(0), Hop(1, 0, 1)},
+       {}},
+      {"two lost probes against a clean baseline are enough", {Hop(0), Hop(2, 0, 2)},
        {PlacementZone::DestinationOnly, 2}},
       {"no hops", {}, {}},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <string>
@@ -152,7 +153,7 @@ SessionOutcome RunSession(const Scenario& scenario, uint32_t seed, int64_t lengt
 
 std::vector<Scenario> Scenarios() {
   std::vector<Scenario> list;
-  const Fault outage{120000, 150000, 0, 1.0, false};
+  const Fault outage{120000, 160000, 0, 1.0, false};
   for (size_t link = 0; link < 5; ++link) {
     Fault fault = outage;
     fault.link = link;
@@ -169,6 +170,9 @@ std::vector<Scenario> Scenarios() {
     Path limited3 = MakePath(6, "10.0.0.");
     limited3.answerDrop[2] = 0.6;
     list.push_back({"rate-limiting hop 3 behind loss from hop 2", limited3, beyond, 2});
+    Path limitedBefore = MakePath(6, "10.0.0.");
+    limitedBefore.answerDrop[2] = 0.6;
+    list.push_back({"rate-limiting hop 3 just before loss from hop 4", limitedBefore, fault, 4, 3});
     Fault silent = outage;
     silent.destinationSilent = true;
     list.push_back({"rate-limiting hop 2, destination silent", limited, silent, 6, 2});
@@ -179,7 +183,7 @@ std::vector<Scenario> Scenarios() {
     list.push_back({"destination silent", MakePath(6, "10.0.0."), silent, 6});
   }
   {
-    Fault fault{200000, 230000, 3, 1.0, false};
+    Fault fault{200000, 240000, 3, 1.0, false};
     Scenario changed{"route change, then loss from hop 4", MakePath(6, "10.0.0."), fault, 4};
     changed.changedPath = MakePath(6, "10.9.9.");
     changed.changedPath.addresses[0] = "10.0.0.1";
@@ -200,11 +204,11 @@ std::vector<Scenario> Scenarios() {
 
 TEST(RouteWatchSimulation, PlacesEachOutageAtTheRightHop) {
   constexpr int kSessions = 100;
-  std::printf("%-48s %s\n", "case", "right / sessions");
+  std::printf("%-54s %s\n", "case", "right / sessions");
   for (const Scenario& scenario : Scenarios()) {
     int right = 0, blamedLimiter = 0, changesSeen = 0;
     for (int i = 0; i < kSessions; ++i) {
-      const SessionOutcome outcome = RunSession(scenario, 1000u * uint32_t(i) + 7, 260000);
+      const SessionOutcome outcome = RunSession(scenario, 1000u * uint32_t(i) + 7, 270000);
       bool placedRight = false;
       for (const OutagePlacement& placed : outcome.placements) {
         if (placed.endMs < scenario.fault.fromMs || placed.startMs > scenario.fault.toMs) continue;
@@ -213,10 +217,20 @@ TEST(RouteWatchSimulation, PlacesEachOutageAtTheRightHop) {
       for (const OutagePlacement& placed : outcome.placements) {
         if (scenario.neverHop != 0 && placed.placement.hop == scenario.neverHop) ++blamedLimiter;
       }
+      if (!placedRight && std::getenv("QV_SIM_VERBOSE")) {
+        for (const OutagePlacement& placed : outcome.placements) {
+          std::printf("  session %d: %lld..%lld lost %d hop %d:", i, (long long)placed.startMs,
+                      (long long)placed.endMs, placed.lostProbes, placed.placement.hop);
+          for (const HopLossFigures& h : placed.hops) {
+            std::printf(" %u/%u(%u/%u)", h.outageLost, h.outageSent, h.quietLost, h.quietSent);
+          }
+          std::printf("\n");
+        }
+      }
       right += placedRight;
       changesSeen += outcome.routeChanges > 0;
     }
-    std::printf("%-44s hop %d  %3d / %d\n", scenario.name, scenario.expectedHop, right, kSessions);
+    std::printf("%-50s hop %d  %3d / %d\n", scenario.name, scenario.expectedHop, right, kSessions);
     EXPECT_GE(right * 20, kSessions * 19) << scenario.name << " hop " << scenario.expectedHop;
     EXPECT_EQ(blamedLimiter, 0) << scenario.name;
     if (!scenario.changedPath.addresses.empty()) {

@@ -85,7 +85,15 @@ bool RouteWatchOutput::Start(const std::string& outerHost, const std::string& lo
 }
 
 void RouteWatchOutput::Stop() {
+  const bool wasRunning = watch_.running();
   watch_.Stop();
+  if (wasRunning && jsonLine_) {
+    jsonLine_(JsonObject()
+                  .Text("event", "route_watch")
+                  .Int("probes", int64_t(watch_.probesSent()))
+                  .Int("running_ms", watch_.runningMs())
+                  .Close());
+  }
   std::lock_guard guard(mutex_);
   CloseFile(log_);
 }

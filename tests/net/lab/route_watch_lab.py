@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""route_watch_lab.py QUORVANE CASE [SESSIONS]
+
+Runs SESSIONS (default 20) terminal sessions at once in the client namespace of a fresh
+chain lab (tests/hosts/chain-lab.sh), injects the CASE's fault once every session has its
+route and a baseline, lifts it once every session has lost at least four outer probes, stops
+the sessions once every one has placed the outage, and checks the placements (JSON events)
+and the route log files. Prints how many sessions named the right hop and the watch's packet
+rate. Exit 0 when at least 19 in 20 are right, 77 without root.
+"""
+import glob
+import json
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HOSTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts")
+CHAIN = os.path.join(HOSTS, "chain-lab.sh")
+GATEWAY, TARGET = "198.18.0.1", "198.18.4.2"
+
+# case: (faults on for the whole session, fault of the outage, expected hop, hop never to
+# name, expected route id, a route change before the outage)
+CASES = {
+    "loss-r2": ([], "loss-r2", 3, 0, 1, False),
+    "loss-r3": ([], "loss-r3", 4, 0, 1, False),
+    "limit-r2-loss-r3": (["limit-r2"], "loss-r3", 4, 2, 1, False),
+    "silent-tgt": ([], "silent-tgt", 5, 0, 1, False),
+    "route-change-loss-r5": ([], "loss-r5", 4, 0, 2, True),
+}
+
+
+class Session:
+    def __init__(self, quorvane, run, directory, extra=()):
+        self.directory = directory
+        self.events = []
+        self.lock = threading.Lock()
+        self.process = subprocess.Popen(
+            ["ip", "netns", "exec", f"qvchain-{run}-cli", quorvane, "--json", "--log",
+             "--dir", directory, "--gateway", GATEWAY, "--outer", TARGET, *extra],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stdout:
+            try:
+                event = json.loads(line)
+            except ValueError:
+                continue
+            event["_at"] = time.monotonic()
+            with self.lock:
+                self.events.append(event)
+
+    def matching(self, since=0.0, **fields):
+        with self.lock:
+            return [e for e in self.events if e["_at"] >= since and
+                    all(e.get(k) == v for k, v in fields.items())]
+
+    def outer(self, result, since=0.0):
+        return len(self.matching(since, event="probe", target="outer", result=result))
+
+    def longest_loss_run(self, since):
+        longest = run = 0
+        for e in self.matching(since, event="probe", target="outer"):
+            run = run + 1 if e["result"] == "timeout" else 0
+            longest = max(longest, run)
+        return longest
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+        self.process.wait(timeout=30)
+        self.reader.join(timeout=10)
+
+
+def wait_for(what, condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise SystemExit(f"timed out waiting for {what}")
+        time.sleep(0.2)
+
+
+def chain(*args):
+    subprocess.run([CHAIN, *args], check=True)
+
+
+def probes_out(run):
+    """Echo requests the client namespace has sent, by the counter of its OUTPUT rule."""
+    out = subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli", "iptables", "-nvxL",
+                          "OUTPUT"], check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "icmptype 8" in line:
+            return int(line.split()[0])
+    return 0
+
+
+def route_log(directory):
+    files = glob.glob(os.path.join(directory, "log", "*", "外网", "4.路由记录.txt"))
+    return files[0] if files else None
+
+
+def check_log(path):
+    """Whole GBK lines with CR LF; returns the text."""
+    data = open(path, "rb").read()
+    assert data.endswith(b"\r\n"), f"{path}: the last line is not whole"
+    assert b"\n" not in data.replace(b"\r\n", b""), f"{path}: a line without CR LF"
+    return data.decode("gbk")
+
+
+def main():
+    if os.geteuid() != 0:
+        print("skipped: needs root for network namespaces")
+        return 77
+    quorvane, case = sys.argv[1], sys.argv[2]
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    standing, fault, expected, never, expected_route, change = CASES[case]
+    run = f"{os.getpid()}-{random.randrange(1 << 16)}"
+    chain("sweep")
+    chain("up", run, str(os.getpid()))
+    work = tempfile.mkdtemp(prefix="qv-route-lab-")
+    sessions = []
+    try:
+        subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli", "iptables", "-A", "OUTPUT",
+                        "-p", "icmp", "--icmp-type", "echo-request"], check=True)
+        for name in standing:
+            chain("fault", run, name, "on")
+        for i in range(count):
+            directory = os.path.join(work, f"s{i:02}")
+            os.mkdir(directory)
+            sessions.append(Session(quorvane, run, directory))
+        # Turned off by the option and by the settings file: no route events, no route file.
+        off_option = os.path.join(work, "off-option")
+        off_ini = os.path.join(work, "off-ini")
+        os.mkdir(off_option)
+        os.mkdir(off_ini)
+        with open(os.path.join(off_ini, "ini.ini"), "w") as f:
+            f.write("[pingtest]\r\nroute_watch=0\r\n")
+        quiet = [Session(quorvane, run, off_option, ["--no-route-watch"]),
+                 Session(quorvane, run, off_ini)]
+
+        wait_for("every route", lambda: all(s.matching(event="route") for s in sessions), 60)
+        if change:
+            chain("fault", run, "route", "on")
+            wait_for("every route change",
+                     lambda: all(s.matching(event="route_change") for s in sessions), 90)
+        mark = time.monotonic()
+        wait_for("a baseline", lambda: all(s.outer("reply", mark) >= 20 for s in sessions), 90)
+        fault_on = time.monotonic()
+        chain("fault", run, fault, "on")
+        # Until every session has lost four outer probes in a row: a probe that passes the
+        # 90 % loss now and then would otherwise cut an outage into pieces too short to place.
+        wait_for("the outage", lambda: all(s.longest_loss_run(fault_on) >= 4 for s in sessions),
+                 120)
+        chain("fault", run, fault, "off")
+        wait_for("every placement", lambda: all(s.matching(fault_on, event="outage_placement")
+                                                for s in sessions), 60)
+        for s in sessions + quiet:
+            s.stop()
+        sent = probes_out(run)
+    finally:
+        for s in sessions:
+            if s.process.poll() is None:
+                s.process.kill()
+        chain("down", run)
+
+    right = blamed = 0
+    rates, watch_probes, session_probes = [], 0, 0
+    for s in sessions:
+        placed = s.matching(event="outage_placement")
+        # Every hop named is the right one (a piece of the outage may be too short to place).
+        named = [(p.get("route"), p.get("hop")) for p in placed if p.get("hop") is not None]
+        good = bool(named) and all(n == (expected_route, expected) for n in named)
+        right += good
+        if not good:
+            print(f"  {s.directory}: placed {[(p.get('route'), p.get('hop')) for p in placed]}")
+        blamed += sum(1 for p in placed if never and p.get("hop") == never)
+        watch = s.matching(event="route_watch")
+        if watch:
+            watch_probes += watch[0]["probes"]
+            rates.append(watch[0]["probes"] * 1000.0 / max(watch[0]["running_ms"], 1))
+        session_probes += len(s.matching(event="probe"))
+        text = check_log(route_log(s.directory))
+        assert "外网中断" in text, f"{s.directory}: no placement in the route log"
+        if change:
+            assert "路由变化：路由1 -> 路由2" in text, f"{s.directory}: no route change logged"
+    for s in quiet:
+        session_probes += len(s.matching(event="probe"))
+        assert not s.matching(event="route"), f"{s.directory}: the watch ran"
+        assert route_log(s.directory) is None, f"{s.directory}: a route file was written"
+
+    print(f"{case:24} hop {expected}  right {right} / {len(sessions)}"
+          + (f"  hop {never} named {blamed} times" if never else ""))
+    print(f"route watch rate: mean {sum(rates) / len(rates):.2f} probes/s per session, "
+          f"max {max(rates):.2f}; counted at the client: {sent - session_probes} watch probes "
+          f"vs {watch_probes} reported")
+    ok = right * 20 >= len(sessions) * 19 and blamed == 0 and max(rates) <= 4.0
+    if ok:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print(f"sessions kept in {work}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
