@@ -42,6 +42,24 @@ TEST(ParseOptions, DefaultsLeaveTheSettingsFileInCharge) {
   EXPECT_EQ(p.options.count, 0);
 }
 
+TEST(ParseOptions, RouteWatchSwitch) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<bool> routeWatch;
+  };
+  const std::vector<Case> table{
+      {{}, std::nullopt},
+      {{"--no-route-watch"}, false},
+      {{"--route-watch"}, true},
+      {{"--no-route-watch", "--route-watch"}, true},  // the last one counts
+  };
+  for (const Case& c : table) {
+    const ParsedOptions p = Parse(c.args);
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.routeWatch, c.routeWatch) << c.args.size();
+  }
+}
+
 TEST(ParseOptions, NamesWhatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},

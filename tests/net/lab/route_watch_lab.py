@@ -192,6 +192,7 @@ def main():
             assert "路由变化：路由1 -> 路由2" in text, f"{s.directory}: no route change logged"
     for s in quiet:
         session_probes += len(s.matching(event="probe"))
+        assert s.matching(event="stop"), f"{s.directory}: the session did not run"
         assert not s.matching(event="route"), f"{s.directory}: the watch ran"
         assert route_log(s.directory) is None, f"{s.directory}: a route file was written"
 
