@@ -52,9 +52,7 @@ void RouteWatch::Stop() {
     if (!state_) return;
     state_->Finish(WatchClockMs());
   }
-  Deliver();
-  std::lock_guard guard(mutex_);
-  state_.reset();
+  Deliver();  // the state stays: its figures are the last ones shown
 }
 
 RouteFigures RouteWatch::Figures() const {

@@ -37,11 +37,11 @@ std::string ForTerminal(std::string_view gbk) { return GbkToUtf8(ReplaceAll(gbk,
 std::string LoggingFailedLine() { return Utf8ToGbk("! " + std::string(kLoggingFailedWarning)); }
 
 // Log lines per target that fit on the screen below everything else.
-size_t LogLinesThatFit(int fd) {
+size_t LogLinesThatFit(int fd, int otherRows = 0) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return 3;
-  return static_cast<size_t>(
-      std::clamp((size.ws_row - kFixedScreenRows) / 2, 1, static_cast<int>(kRecentLogLines)));
+  return static_cast<size_t>(std::clamp((size.ws_row - kFixedScreenRows - otherRows) / 2, 1,
+                                        static_cast<int>(kRecentLogLines)));
 }
 
 int ColumnsOf(int fd) {
@@ -255,7 +255,10 @@ std::string TerminalView::RenderFigures(const TargetFigures& f, int columns) con
 
 // Only the lines that changed since the last picture are written: no flicker.
 std::string TerminalView::RenderScreen() {
-  const size_t logLines = LogLinesThatFit(out_.fd());
+  // The hop table below the targets takes its rows from their log lines.
+  const std::string routeTable = routeTable_ ? routeTable_() : std::string();
+  const int routeRows = int(std::count(routeTable.begin(), routeTable.end(), '\n'));
+  const size_t logLines = LogLinesThatFit(out_.fd(), routeRows);
   const int columns = ColumnsOf(out_.fd());
   std::string screen = "Quorvane - Ctrl-C 停止测试\r\n";
   screen += loggingFailed_ ? LoggingFailedLine() : "";
@@ -267,7 +270,7 @@ std::string TerminalView::RenderScreen() {
     if (figures_) screen += RenderFigures(figures[Index(target)], columns);
     screen += "\r\n";
   }
-  if (routeTable_) screen += routeTable_();
+  screen += routeTable;
   return screen_.Update(ForTerminal(screen), columns);
 }
 
