@@ -5,6 +5,7 @@
 #include "report/graph_text.h"
 #include "report/report_graph.h"
 #include "report/report_page_assets.h"
+#include "report/route_section.h"
 #include "util/conversions.h"
 
 namespace qv {
@@ -245,6 +246,7 @@ std::string ReportHtml(const SessionData& data, const ReportContext& context) {
   html += Graph(data);
   html += FiguresTable(data);
   html += StretchesTable(data);
+  html += RouteSection(data.route);
   html += WorstMinutes(data);
   html += Problems(data);
   html += "<p class=\"note\">由 quorvane 生成";

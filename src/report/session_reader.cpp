@@ -162,6 +162,7 @@ bool ReadSessionDirectory(std::string_view directory, const DiagnosisOptions& op
     if (!has[t]) builder.End(kProbeTargets[t]);
   }
   data.diagnosis = builder.Finish();
+  data.route = ReadRouteLog(directory);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/probe_target.h"
 #include "core/rtt_statistics.h"
 #include "report/envelope.h"
+#include "report/route_log_reader.h"
 
 namespace qv {
 
@@ -44,6 +45,7 @@ struct SessionData {
   Envelope envelope;
   SessionDiagnosis diagnosis;
   DiagnosisOptions options;
+  RouteLogData route;  // the route watch's file, when the session has one
 
   static constexpr size_t kNamedProblems = 50;
 
