@@ -18,8 +18,8 @@ std::string CellClass(const StripCell& cell) {
 
 constexpr std::string_view kStripStyle =
     "<style>#strip td.c{width:6px;min-width:6px;padding:0;height:14px}"
-    "#strip .sn{background:#eee}#strip .s0{background:#cfe8cf}#strip .s1{background:#f3e7a1}"
-    "#strip .s2{background:#f2b96b}#strip .s3{background:#e97a4a}#strip .s4{background:#c0392b}"
+    ".sn{background:#eee}.s0{background:#cfe8cf}.s1{background:#f3e7a1}"
+    ".s2{background:#f2b96b}.s3{background:#e97a4a}.s4{background:#c0392b}"
     "#strip th.t{font-weight:normal;font-size:80%;text-align:left;white-space:nowrap}"
     ".legend span{display:inline-block;width:12px;height:12px;margin:0 4px 0 10px;"
     "vertical-align:middle}</style>";

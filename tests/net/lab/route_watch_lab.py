@@ -6,7 +6,8 @@ chain lab (tests/hosts/chain-lab.sh), injects the CASE's fault once every sessio
 route and a baseline, lifts it once every session has lost at least four outer probes, stops
 the sessions once every one has placed the outage, and checks the placements (JSON events)
 and the route log files. Prints how many sessions named the right hop and the watch's packet
-rate. Exit 0 when at least 19 in 20 are right, 77 without root.
+rate. Exit 0 when at least 19 in 20 are right, 77 without root. QV_ROUTE_LAB_KEEP=DIR keeps
+a copy of the first session's directory (ini.ini, log/) in DIR.
 """
 import glob
 import json
@@ -202,6 +203,9 @@ def main():
           f"max {max(rates):.2f}; counted at the client: {sent - session_probes} watch probes "
           f"vs {watch_probes} reported")
     ok = right * 20 >= len(sessions) * 19 and blamed == 0 and max(rates) <= 4.0
+    keep = os.environ.get("QV_ROUTE_LAB_KEEP")  # a directory: the first session's files go there
+    if keep:
+        shutil.copytree(sessions[0].directory, keep, dirs_exist_ok=True)
     if ok:
         shutil.rmtree(work, ignore_errors=True)
     else:
