@@ -172,6 +172,7 @@ int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) 
   if (watchRoute) {
     listeners.push_back(&route.emplace());
     view.ShowRouteTable([&route] { return RouteTableText(route->Figures()); });
+    outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
   }
   ProbeFeed feed(view, listeners);
   Session session(feed, services);
@@ -184,7 +185,11 @@ int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) 
   session.Start(StartSettings(settings));
   if (route) route->Start(settings.outerAddress, session.logDirectory());
   view.RunUntilWorkersEnded();
-  if (route) route->Stop();
+  if (route) {
+    route->Stop();
+    // The metrics outputs outlive the watch: they keep its last figures.
+    outputs.book().AddMetrics([text = RouteMetricsText(route->Figures())] { return text; });
+  }
   session.FinishStop();
   outputs.Finish(session);
   view.Finish();

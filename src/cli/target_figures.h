@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -72,8 +73,20 @@ class FiguresBook : public ProbeListener {
   // An episode that the session's stop closed.
   void CloseAtStop(ProbeTarget target, EpisodeKind kind);
   FiguresSnapshot Snapshot();
+  // Metric families of an output beside the figures (the route watch's), appended to the
+  // metrics text by any thread. The output replaces its renderer before it goes.
+  void AddMetrics(std::function<std::string()> render) {
+    std::lock_guard guard(extraMutex_);
+    extraMetrics_ = std::move(render);
+  }
+  std::string ExtraMetrics() {
+    std::lock_guard guard(extraMutex_);
+    return extraMetrics_ ? extraMetrics_() : std::string();
+  }
 
  private:
+  std::mutex extraMutex_;  // guards extraMetrics_
+  std::function<std::string()> extraMetrics_;
   std::mutex mutex_;
   const std::function<double()> wallClock_;
   FiguresSnapshot targets_;

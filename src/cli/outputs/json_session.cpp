@@ -45,6 +45,7 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
   std::optional<RouteWatchOutput> route;
   if (watchRoute) {
     listeners.push_back(&route.emplace([&view](std::string line) { view.Queue(std::move(line)); }));
+    outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
   }
   ProbeFeed feed(view, listeners);
   Session session(feed, services);
@@ -59,7 +60,11 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                              settings.rules}));
   if (route) route->Start(settings.outerAddress, session.logDirectory());
   view.RunUntilWorkersEnded();
-  if (route) route->Stop();  // its last events come before the stop's
+  if (route) {
+    route->Stop();  // its last events come before the stop's
+    // The metrics outputs outlive the watch: they keep its last figures.
+    outputs.book().AddMetrics([text = RouteMetricsText(route->Figures())] { return text; });
+  }
   session.FinishStop();
   for (const StopClosedEpisode& stopped : outputs.Finish(session)) {
     view.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));

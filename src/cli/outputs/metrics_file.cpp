@@ -46,7 +46,7 @@ void MetricsFileWriter::OnProbe(const ProbeUpdate&) {
 }
 
 bool MetricsFileWriter::WriteNow() {
-  const std::string text = MetricsText(book_.Snapshot());
+  const std::string text = MetricsText(book_.Snapshot()) + book_.ExtraMetrics();
   std::lock_guard guard(writing_);
   return WriteFileAtomically(path_, text);
 }

@@ -8,7 +8,7 @@
 namespace qv::cli {
 
 MetricsServer::MetricsServer(FiguresBook& book)
-    : server_(MetricsRoute([&book] { return MetricsText(book.Snapshot()); }),
+    : server_(MetricsRoute([&book] { return MetricsText(book.Snapshot()) + book.ExtraMetrics(); }),
               {kMaxMetricsConnections, std::chrono::milliseconds(kRequestTimeMs),
                std::chrono::milliseconds(kAnswerTimeMs)}) {}
 

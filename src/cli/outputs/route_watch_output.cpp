@@ -147,6 +147,36 @@ std::string RouteReportText(const RouteWatchOutput& route) {
   return text;
 }
 
+std::string RouteMetricsText(const RouteFigures& route) {
+  std::string text =
+      "# HELP quorvane_route_number The route watch's current route (1 the first of the "
+      "session, one more at each change; 0 none yet).\n"
+      "# TYPE quorvane_route_number gauge\n"
+      "quorvane_route_number{target=\"outer\"} " +
+      std::to_string(route.id) + "\n";
+  std::string loss =
+      "# HELP quorvane_route_hop_loss_ratio Share of the route watch's probes of a hop that were "
+      "lost, since the current route was found.\n"
+      "# TYPE quorvane_route_hop_loss_ratio gauge\n";
+  std::string rtt =
+      "# HELP quorvane_route_hop_rtt_average_seconds Average round trip of a hop's answered "
+      "route watch probes, since the current route was found.\n"
+      "# TYPE quorvane_route_hop_rtt_average_seconds gauge\n";
+  for (const RouteHopFigures& hop : route.hops) {
+    if (size_t(hop.position) > kMetricsHops || hop.sent == 0) continue;
+    const std::string labels =
+        "{target=\"outer\",hop=\"" + std::to_string(hop.position) + "\"} ";
+    char value[32];
+    std::snprintf(value, sizeof value, "%.4f", double(hop.lost) / hop.sent);
+    loss += "quorvane_route_hop_loss_ratio" + labels + value + "\n";
+    if (hop.averageMs >= 0) {
+      std::snprintf(value, sizeof value, "%.3f", hop.averageMs / 1000.0);
+      rtt += "quorvane_route_hop_rtt_average_seconds" + labels + value + "\n";
+    }
+  }
+  return text + loss + rtt;
+}
+
 std::string RouteTableText(const RouteFigures& route) {
   if (route.id == 0) return "路由: 正在跟踪…\r\n";
   std::string text = "路由" + IntText(route.id) + ":  " + Padded("跳", 4) + Padded("地址", 17) +

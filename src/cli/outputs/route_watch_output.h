@@ -45,6 +45,12 @@ class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
 // The final report's lines of the watch, after the diagnosis block (GBK, CR LF).
 std::string RouteReportText(const RouteWatchOutput& route);
 
+// The route's metric families (Prometheus text, UTF-8): the current route's number, and per
+// hop (at most kMetricsHops, so the series stay bounded) its loss share and average round
+// trip since the route was found.
+inline constexpr size_t kMetricsHops = 30;
+std::string RouteMetricsText(const RouteFigures& route);
+
 // The live view's hop table (GBK, lines ending in CR LF): hop, address, loss, average, last.
 std::string RouteTableText(const RouteFigures& route);
 
