@@ -33,6 +33,10 @@ FAMILIES = {  # name as the parser gives it: type, labels besides target
     "quorvane_episode_open": ("gauge", {"kind"}),
     "quorvane_last_probe_time_seconds": ("gauge", set()),
     "quorvane_outage_seconds": ("counter", {"verdict"}),
+    # The route watch's, with logging on (outer target only).
+    "quorvane_route_number": ("gauge", set()),
+    "quorvane_route_hop_loss_ratio": ("gauge", {"hop"}),
+    "quorvane_route_hop_rtt_average_seconds": ("gauge", {"hop"}),
 }
 SESSION_FAMILIES = {  # families of the session as a whole, without a target
     "quorvane_build_info": ("gauge", {"version"}),
