@@ -126,7 +126,7 @@ std::vector<std::string> RouteWatchOutput::ReportLines() const {
   std::vector<std::string> lines;
   {
     std::lock_guard guard(mutex_);
-    lines = placements_;
+    for (const std::string& placement : placements_) lines.push_back("哪一跳: " + placement);
   }
   const int64_t ms = watch_.runningMs();
   const uint64_t sent = watch_.probesSent();
@@ -143,7 +143,7 @@ bool RouteWatchOutput::logFailed() const {
 
 std::string RouteReportText(const RouteWatchOutput& route) {
   std::string text;
-  for (const std::string& line : route.ReportLines()) text += "哪一跳: " + line + "\r\n";
+  for (const std::string& line : route.ReportLines()) text += line + "\r\n";
   return text;
 }
 

@@ -29,7 +29,8 @@ class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
   void OnRouteEvent(const RouteEvent& event) override;
 
   RouteFigures Figures() const { return watch_.Figures(); }
-  // The final report's lines (GBK, no line ends): each outage's placement and the rate.
+  // The final report's lines (GBK, no line ends): each outage's placement ("哪一跳: 外网中断
+  // <start> 约<N>秒  <placement>") and the watch's probe count and rate.
   std::vector<std::string> ReportLines() const;
   bool logFailed() const;
 
