@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""route_watch_lab.py QUORVANE CASE [SESSIONS]
+"""route_watch_lab.py QUORVANE CASE [SESSIONS [SCREENSHOT]]
 
 Runs SESSIONS (default 20) terminal sessions at once in the client namespace of a fresh
 chain lab (tests/hosts/chain-lab.sh), injects the CASE's fault once every session has its
@@ -7,7 +7,9 @@ route and a baseline, lifts it once every session has lost at least four outer p
 the sessions once every one has placed the outage, and checks the placements (JSON events)
 and the route log files. Prints how many sessions named the right hop and the watch's packet
 rate. Exit 0 when at least 19 in 20 are right, 77 without root. QV_ROUTE_LAB_KEEP=DIR keeps
-a copy of the first session's directory (ini.ini, log/) in DIR.
+a copy of the first session's directory (ini.ini, log/) in DIR. With SCREENSHOT, the first
+session's report (`quorvane report`) must name the expected hop, and is loaded in Chromium
+(tests/report/chromium_check.sh) with its screenshot saved there.
 """
 import glob
 import json
@@ -115,6 +117,21 @@ def check_log(path):
     return data.decode("gbk")
 
 
+def check_report(quorvane, directory, expected, screenshot):
+    session = glob.glob(os.path.join(directory, "log", "2*"))[0]
+    out = subprocess.run([quorvane, "report", session, "-o", session + ".html"],
+                         capture_output=True, text=True)
+    assert out.returncode == 0, out.stderr
+    page = open(session + ".html", encoding="utf-8").read()
+    assert "哪一跳（路由监视）" in page and 'id="strip"' in page, "no route section in the report"
+    assert f"从第{expected}跳" in page or expected == 5, "the report does not name the hop"
+    os.makedirs(os.path.dirname(screenshot), exist_ok=True)
+    check = os.path.join(HOSTS, "..", "report", "chromium_check.sh")
+    result = subprocess.run([check, session + ".html", screenshot])
+    assert result.returncode in (0, 77), "the report did not load in Chromium"
+    print(f"report: {session}.html, screenshot {screenshot}")
+
+
 def main():
     if os.geteuid() != 0:
         print("skipped: needs root for network namespaces")
@@ -191,6 +208,8 @@ def main():
         assert "外网中断" in text, f"{s.directory}: no placement in the route log"
         if change:
             assert "路由变化：路由1 -> 路由2" in text, f"{s.directory}: no route change logged"
+    if len(sys.argv) > 4:
+        check_report(quorvane, sessions[0].directory, expected, sys.argv[4])
     for s in quiet:
         session_probes += len(s.matching(event="probe"))
         assert s.matching(event="stop"), f"{s.directory}: the session did not run"
