@@ -111,7 +111,7 @@ void RouteWatch::SendOne(const WatchProbe& probe, uint32_t destination) {
   const int64_t sendMs = WatchClockMs();
   const EchoOutcome outcome = services_.prober(request, reply, stop_.wake());
   if (outcome == EchoOutcome::Cancelled) return;
-  ++probesSent_;
+  if (outcome == EchoOutcome::Finished) ++probesSent_;  // NoService: nothing left the machine
   WatchAnswer answer;
   // No ICMP service is a failure of this machine, not of the route: counted as no answer.
   if (outcome == EchoOutcome::Finished && ReplyCameBack(reply)) {
