@@ -117,6 +117,26 @@ def check_log(path):
     return data.decode("gbk")
 
 
+def folder_files(directory):
+    session = glob.glob(os.path.join(directory, "log", "2*"))[0]
+    return {f: sorted(os.listdir(os.path.join(session, f))) for f in ("IP", "外网")}, session
+
+
+def check_four_files(watched, unwatched):
+    """The watch adds its file and nothing else: the same files as a session without it, and
+    a flow file of the start line, one line per probe and the stop line."""
+    files, session = folder_files(watched.directory)
+    plain, _ = folder_files(unwatched.directory)
+    assert files["IP"] == plain["IP"], (files, plain)
+    assert sorted(files["外网"]) == sorted(plain["外网"] + ["4.路由记录.txt"]), (files, plain)
+    for folder, target in (("IP", "gateway"), ("外网", "outer")):
+        flow = open(os.path.join(session, folder, "1.流水记录.txt"), "rb").read().decode("gbk")
+        lines = flow.split("\r\n")
+        assert lines[-1] == "" and lines[0] == "开始进行测试..." and lines[-2] == "停止网络测试。"
+        probes = len(watched.matching(event="probe", target=target))
+        assert len(lines) - 3 == probes, (folder, len(lines) - 3, probes)
+
+
 def check_report(quorvane, directory, expected, screenshot):
     session = glob.glob(os.path.join(directory, "log", "2*"))[0]
     out = subprocess.run([quorvane, "report", session, "-o", session + ".html"],
@@ -204,6 +224,7 @@ def main():
             watch_probes += watch[0]["probes"]
             rates.append(watch[0]["probes"] * 1000.0 / max(watch[0]["running_ms"], 1))
         session_probes += len(s.matching(event="probe"))
+        check_four_files(s, quiet[0])
         text = check_log(route_log(s.directory))
         assert "外网中断" in text, f"{s.directory}: no placement in the route log"
         if change:
