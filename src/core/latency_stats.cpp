@@ -24,13 +24,15 @@ BucketCounts ZeroBucketCounts() {
 
 LatencyClass ClassifyLatency(int32_t latencyMs) {
   using enum LatencyColour;
+  // The colour of each bucket of kBucketUpperMarksMs, in order.
+  static constexpr std::array<LatencyColour, kBucketUpperMarksMs.size()> kMarkColours = {
+      Fast, Medium, Medium, Slowish, Slow, Slow};
   if (latencyMs < 0) return {LatencyBucket::Bucket5000, Failure};
-  if (latencyMs <= 80) return {LatencyBucket::Bucket80, Fast};
-  if (latencyMs <= 160) return {LatencyBucket::Bucket160, Medium};
-  if (latencyMs <= 240) return {LatencyBucket::Bucket240, Medium};
-  if (latencyMs <= 400) return {LatencyBucket::Bucket400, Slowish};
-  if (latencyMs <= 640) return {LatencyBucket::Bucket640, Slow};
-  if (latencyMs <= 999) return {LatencyBucket::Bucket999, Slow};
+  for (size_t i = 0; i < kBucketUpperMarksMs.size(); ++i) {
+    if (latencyMs <= kBucketUpperMarksMs[i]) {
+      return {static_cast<LatencyBucket>(i + 1), kMarkColours[i]};
+    }
+  }
   return {LatencyBucket::Bucket1000, Slow};
 }
 

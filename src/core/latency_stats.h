@@ -22,6 +22,11 @@ enum class LatencyBucket : int32_t {
   Bucket5000,  // a failed probe
 };
 
+// The inclusive upper marks of the reply buckets 1..6 (ms); bucket 7 holds every slower
+// reply, bucket 8 the failures. Every edge of the buckets is read from here.
+inline constexpr std::array<int32_t, 6> kBucketUpperMarksMs = {80, 160, 240, 400, 640, 999};
+inline constexpr size_t kBucketCount = 8;
+
 // The colour class of a latency: the floating label's colours (white on black, black on
 // green, cyan or yellow, white on red).
 enum class LatencyColour : int32_t { Failure = 0, Fast = 1, Medium = 2, Slowish = 3, Slow = 4 };

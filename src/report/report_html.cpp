@@ -2,6 +2,7 @@
 
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
+#include "core/latency_stats.h"
 #include "report/graph_text.h"
 #include "report/report_graph.h"
 #include "report/report_page_assets.h"
@@ -11,9 +12,16 @@
 namespace qv {
 namespace {
 
-constexpr std::array<std::string_view, 8> kBucketLabels = {"0~80ms",    "81~160ms",  "161~240ms",
-                                                           "241~400ms", "401~640ms", "641~999ms",
-                                                           "≥1000ms",   "超时/丢包"};
+// "0~80ms", "81~160ms" … "641~999ms", "≥1000ms", "超时/丢包" for buckets 0..7.
+std::string BucketLabel(size_t b) {
+  const auto& marks = kBucketUpperMarksMs;
+  if (b < marks.size()) {
+    const int32_t low = b == 0 ? 0 : marks[b - 1] + 1;
+    return std::to_string(low) + "~" + std::to_string(marks[b]) + "ms";
+  }
+  if (b == marks.size()) return "≥" + std::to_string(marks.back() + 1) + "ms";
+  return "超时/丢包";
+}
 
 std::string N(uint64_t n) { return std::to_string(n); }
 
@@ -133,8 +141,8 @@ std::string FiguresTable(const SessionData& data) {
   html += "</tr><tr><td class=\"l\">探测次数</td>";
   for (const TargetFlow& f : data.targets) html += "<td colspan=\"2\">" + N(f.probes) + "</td>";
   html += "</tr>";
-  for (size_t b = 0; b < 8; ++b) {
-    html += "<tr><td class=\"l\">" + std::string(kBucketLabels[b]) + "</td>";
+  for (size_t b = 0; b < kBucketCount; ++b) {
+    html += "<tr><td class=\"l\">" + BucketLabel(b) + "</td>";
     for (const TargetFlow& f : data.targets) {
       html += "<td>" + N(f.buckets[b]) + "</td><td>" + Percent(f.buckets[b], f.probes) + "</td>";
     }

@@ -4,14 +4,12 @@
 
 #include "cli/outputs/json_text.h"
 #include "core/diagnosis_text.h"
+#include "core/latency_stats.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"
 
 namespace qv::cli {
 namespace {
-
-// The upper marks of the reply buckets, inclusive like Prometheus's "le".
-constexpr int32_t kBucketMarksMs[] = {80, 160, 240, 400, 640, 999};
 
 std::string Seconds(double ms) { return JsonNumber(ms / 1000.0); }
 
@@ -63,10 +61,11 @@ void RttFamilies(Writer& w) {
            "Round-trip time of the replies, by the program's latency classes.",
            [&](ProbeTarget t, const TargetFigures& f) {
              uint64_t below = 0;
-             for (size_t i = 0; i < std::size(kBucketMarksMs); ++i) {
+             // The program's bucket marks are inclusive, like Prometheus's "le".
+             for (size_t i = 0; i < kBucketUpperMarksMs.size(); ++i) {
                below += f.buckets[i];
                w.Sample("quorvane_rtt_seconds_bucket", t,
-                        "le=\"" + Seconds(kBucketMarksMs[i]) + "\"", Count(below));
+                        "le=\"" + Seconds(kBucketUpperMarksMs[i]) + "\"", Count(below));
              }
              w.Sample("quorvane_rtt_seconds_bucket", t, "le=\"+Inf\"", Count(f.rtt.replies()));
              w.Sample("quorvane_rtt_seconds_sum", t, "", Seconds(double(f.rtt.sumMs())));
