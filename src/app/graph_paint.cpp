@@ -67,9 +67,8 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
 
 void Frame(HDC dc, const PlotGeometry& plots, ProbeTarget target) {
   const int top = plots.top[Index(target)];
-  Text(dc, plots.left, top - ScreenScale(kTitleHeight),
-       target == ProbeTarget::Gateway ? "IP（网关）" : "外网", TA_LEFT | TA_TOP,
-       RGB(0x33, 0x33, 0x33));
+  Text(dc, plots.left, top - ScreenScale(kTitleHeight), std::string(TargetDisplayName(target)),
+       TA_LEFT | TA_TOP, RGB(0x33, 0x33, 0x33));
   Fill(dc, RECT{plots.left, top, plots.right, top + plots.height}, kPlotBackground);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   SetDCPenColor(dc, RGB(0xcc, 0xcc, 0xcc));

@@ -25,17 +25,23 @@ struct TargetTexts {
   std::string_view timeoutTitle;
   std::string_view highPingListCaption;  // the record list window's group boxes
   std::string_view timeoutListCaption;
+  std::string_view displayName;  // "IP（网关）" / "外网": the graphs' and the report's titles
 };
 
 inline constexpr std::array<TargetTexts, 2> kTargetTexts = {{
     {"IP", "gway", "IP地址测试结果", "  IP:", "IP高ping值列表", "IP超时/丢包列表", "IP高ping值列表",
-     "IP超时/丢包列表"},
+     "IP超时/丢包列表", "IP（网关）"},
     {"外网", "outer", "外网地址测试结果", "外网:", "外网高ping值列表", "外网超时/丢包列表",
-     "网址高ping值列表", "网址超时/丢包列表"},
+     "网址高ping值列表", "网址超时/丢包列表", "外网"},
 }};
 
 inline constexpr const TargetTexts& TextsOf(ProbeTarget target) {
   return kTargetTexts[Index(target)];
+}
+
+// What the graphs and the report call a target: "IP（网关）" and "外网".
+inline constexpr std::string_view TargetDisplayName(ProbeTarget target) {
+  return TextsOf(target).displayName;
 }
 
 // Log folder names: "IP" and "外网".

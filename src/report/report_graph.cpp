@@ -63,7 +63,7 @@ void Grid(std::string& svg, const Axis& axis) {
   for (ProbeTarget target : kProbeTargets) {
     const double top = PanelTop(target);
     svg += "<text class=\"pt\" x=\"" + Num(kLeft) + "\" y=\"" + Num(top - 8) + "\">" +
-           std::string(target == ProbeTarget::Gateway ? "IP（网关）" : "外网") + "</text>";
+           std::string(TargetDisplayName(target)) + "</text>";
     svg += "<rect class=\"pf\" x=\"" + Num(kLeft) + "\" y=\"" + Num(top) + "\" width=\"" +
            Num(kPlotWidth) + "\" height=\"" + Num(kPanelHeight) + "\"/>";
     for (int ms : {1, 10, 100, 1000}) {

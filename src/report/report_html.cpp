@@ -34,9 +34,7 @@ std::string Ms(const std::optional<int32_t>& value) {
   return value ? std::to_string(*value) + "ms" : "-";
 }
 
-std::string TargetName(ProbeTarget target) {
-  return target == ProbeTarget::Gateway ? "IP（网关）" : "外网";
-}
+std::string TargetName(ProbeTarget target) { return std::string(TargetDisplayName(target)); }
 
 std::string Header(const SessionData& data, const ReportContext& context) {
   int64_t first = INT64_MAX, last = INT64_MIN;
