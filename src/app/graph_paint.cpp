@@ -161,15 +161,12 @@ std::optional<GraphSpan> ColumnSpan(const LiveGraph& graph, GraphView view,
 }
 
 COLORREF OutageShade(Verdict verdict) {
-  static constexpr COLORREF kVerdictColours[] = {RGB(0xe6, 0x55, 0x0d), RGB(0x6a, 0x51, 0xa3),
-                                                 RGB(0x8c, 0x6d, 0x31), RGB(0xbd, 0xbd, 0x22),
-                                                 RGB(0x99, 0x99, 0x99)};
-  const size_t index = std::min<size_t>(static_cast<size_t>(verdict), 4);
-  return Blend(kVerdictColours[index], 0.22, kPlotBackground);
+  const size_t index = std::min<size_t>(static_cast<size_t>(verdict), kVerdictCount - 1);
+  return Blend(ColourOf(kVerdictColours[index]), kOutageOpacity, kPlotBackground);
 }
 
 COLORREF BandColour(ProbeTarget target) {
-  return Blend(TargetColour(target), 0.45, kPlotBackground);
+  return Blend(TargetColour(target), kBandOpacity, kPlotBackground);
 }
 
 void PaintGraph(HDC dc, RECT area, const LiveGraph& graph, GraphView view, int pointerX,

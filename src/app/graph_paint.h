@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "report/live_graph.h"
+#include "report/report_colours.h"
 
 namespace qv::app {
 
@@ -27,10 +28,11 @@ std::optional<GraphSpan> ColumnSpan(const LiveGraph& graph, GraphView view,
                                     const PlotGeometry& plots, int x);
 
 // The report page's colours.
-inline constexpr COLORREF kGatewayColour = RGB(0x1f, 0x77, 0xb4);
-inline constexpr COLORREF kOuterColour = RGB(0x2c, 0xa0, 0x2c);
-inline constexpr COLORREF kLossColour = RGB(0xd6, 0x27, 0x28);
-inline constexpr COLORREF kPlotBackground = RGB(0xfb, 0xfb, 0xfb);
+inline constexpr COLORREF ColourOf(Rgb c) { return RGB(c.red, c.green, c.blue); }
+inline constexpr COLORREF kGatewayColour = ColourOf(kTargetColours[Index(ProbeTarget::Gateway)]);
+inline constexpr COLORREF kOuterColour = ColourOf(kTargetColours[Index(ProbeTarget::Outer)]);
+inline constexpr COLORREF kLossColour = ColourOf(qv::kLossColour);
+inline constexpr COLORREF kPlotBackground = ColourOf(qv::kPlotBackground);
 // An outage's shade: its verdict's colour at the page's opacity over the plot's background.
 COLORREF OutageShade(Verdict verdict);
 // A target's band: its colour at the page's opacity over the plot's background.

@@ -4,6 +4,7 @@
 #include "core/flow_line.h"
 #include "core/latency_stats.h"
 #include "report/graph_text.h"
+#include "report/report_colours.h"
 #include "report/report_graph.h"
 #include "report/report_page_assets.h"
 #include "report/route_section.h"
@@ -119,17 +120,20 @@ std::string Facts(const SessionData& data) {
   return html;
 }
 
+std::string LegendItem(Rgb colour, std::string_view label) {
+  return "<span><i class=\"sw\" style=\"background:" + CssColour(colour) + "\"></i>" +
+         std::string(label) + "</span>";
+}
+
 std::string Graph(const SessionData& data) {
   return "<h2>时间轴</h2><div class=\"graph\">" + TimeAxisSvg(data) +
-         "<div class=\"tip\" id=\"tip\"></div></div><p class=\"legend note\">"
-         "<span><i class=\"sw\" style=\"background:#1f77b4\"></i>IP "
-         "响应时间（每列最小~最大，线为平均）</span>"
-         "<span><i class=\"sw\" style=\"background:#2ca02c\"></i>外网响应时间</span>"
-         "<span><i class=\"sw\" style=\"background:#d62728\"></i>丢包</span>"
-         "<span><i class=\"sw\" style=\"background:#e6550d\"></i>本地问题</span>"
-         "<span><i class=\"sw\" style=\"background:#6a51a3\"></i>网关之外</span>"
-         "<span><i class=\"sw\" style=\"background:#8c6d31\"></i>混合</span>"
-         "<span><i class=\"sw\" style=\"background:#bdbd22\"></i>仅网关</span></p>";
+         "<div class=\"tip\" id=\"tip\"></div></div><p class=\"legend note\">" +
+         LegendItem(kTargetColours[0], "IP 响应时间（每列最小~最大，线为平均）") +
+         LegendItem(kTargetColours[1], "外网响应时间") + LegendItem(kLossColour, "丢包") +
+         LegendItem(kVerdictColours[size_t(Verdict::Local)], "本地问题") +
+         LegendItem(kVerdictColours[size_t(Verdict::BeyondGateway)], "网关之外") +
+         LegendItem(kVerdictColours[size_t(Verdict::Mixed)], "混合") +
+         LegendItem(kVerdictColours[size_t(Verdict::GatewayOnly)], "仅网关") + "</p>";
 }
 
 std::string FiguresTable(const SessionData& data) {
@@ -243,7 +247,7 @@ std::string ReportHtml(const SessionData& data, const ReportContext& context) {
       "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<title>网络稳定性报告</title><style>";
-  html += kReportStyle;
+  html += ReportStyle();
   html += "</style></head><body>";
   html += Header(data, context);
   if (context.snapshot) html += "<p class=\"meta\" id=\"snapshot\">测试仍在进行：本报告是生成时的快照，之后的记录不在其中。</p>";

@@ -1,29 +1,31 @@
-// The report page's fixed parts: its style sheet and its pointer script (ASCII only).
+// The report page's fixed parts: its style sheet and its pointer script (ASCII only). The
+// style sheet's "@name" marks are the palette's colours (report_colours.h), filled in by
+// ReportStyle().
 #pragma once
 
 #include <string_view>
 
 namespace qv {
 
-inline constexpr std::string_view kReportStyle = R"css(
-:root{--t0:#1f77b4;--t1:#2ca02c;--loss:#d62728}
+inline constexpr std::string_view kReportStyleTemplate = R"css(
+:root{--t0:@t0;--t1:@t1;--loss:@loss}
 *{box-sizing:border-box}
 body{margin:0 auto;max-width:1060px;padding:12px 16px 40px;font:15px/1.5 "Microsoft YaHei","PingFang SC","Noto Sans CJK SC","WenQuanYi Zen Hei",sans-serif;color:#222;background:#fff}
 h1{font-size:1.5em;margin:.3em 0}
 h2{font-size:1.15em;margin:1.4em 0 .4em;border-bottom:1px solid #ddd}
 .meta{color:#555;margin:0}
 .verdict{font-size:1.2em;font-weight:bold;padding:.6em .8em;border-left:6px solid #888;background:#f4f4f4;margin:.8em 0}
-.verdict.v0{border-color:#e6550d;background:#fff1e6}.verdict.v1{border-color:#6a51a3;background:#f2effa}
-.verdict.v2{border-color:#8c6d31;background:#f7f1e3}.verdict.v5{border-color:#31a354;background:#edf8ee}
+.verdict.v0{border-color:@v0;background:#fff1e6}.verdict.v1{border-color:@v1;background:#f2effa}
+.verdict.v2{border-color:@v2;background:#f7f1e3}.verdict.v5{border-color:#31a354;background:#edf8ee}
 ul.facts{padding-left:1.2em;margin:.3em 0}
 .graph{position:relative}
 svg{width:100%;height:auto;display:block;font-size:12px}
-.pf{fill:#fbfbfb;stroke:#ccc}.gl{stroke:#e4e4e4}.tk{stroke:#e4e4e4}
+.pf{fill:@plot;stroke:#ccc}.gl{stroke:#e4e4e4}.tk{stroke:#e4e4e4}
 .yl{text-anchor:end;fill:#666}.xl{text-anchor:middle;fill:#666}.pt{font-weight:bold;fill:#333}
-.bd{stroke:none;opacity:.45}.bd.t0{fill:var(--t0)}.bd.t1{fill:var(--t1)}
+.bd{stroke:none;opacity:@band}.bd.t0{fill:var(--t0)}.bd.t1{fill:var(--t1)}
 .mn{fill:none;stroke-width:1.2}.mn.t0{stroke:var(--t0)}.mn.t1{stroke:var(--t1)}
 .ls{fill:var(--loss)}
-.ep{opacity:.22}.ep.v0{fill:#e6550d}.ep.v1{fill:#6a51a3}.ep.v2{fill:#8c6d31}.ep.v3{fill:#bdbd22}.ep.v4{fill:#999}
+.ep{opacity:@outage}.ep.v0{fill:@v0}.ep.v1{fill:@v1}.ep.v2{fill:@v2}.ep.v3{fill:@v3}.ep.v4{fill:@v4}
 #cursor{stroke:#000;stroke-width:.6;display:none}
 .legend span{display:inline-block;margin-right:1em}
 .sw{display:inline-block;width:.9em;height:.9em;vertical-align:-.1em;margin-right:.25em;opacity:.6}
