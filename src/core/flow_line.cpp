@@ -1,9 +1,9 @@
 #include "core/flow_line.h"
 
-#include <array>
 #include <cstdio>
 
 #include "core/log_files.h"
+#include "util/date_time.h"
 
 namespace qv {
 namespace {
@@ -15,28 +15,6 @@ constexpr std::string_view kReplySuffix = "ms";
 constexpr std::string_view kFailure = "超时或出现故障";
 constexpr int64_t kSecondsPerDay = 86400;
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian), any year.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp + (mp < 10 ? 3 : -9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
 bool Digits(std::string_view text, size_t at, size_t count, int64_t& value) {
   value = 0;
   for (size_t i = at; i < at + count; ++i) {
@@ -45,14 +23,6 @@ bool Digits(std::string_view text, size_t at, size_t count, int64_t& value) {
     value = value * 10 + (c - '0');
   }
   return true;
-}
-
-bool IsLeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int64_t DaysInMonth(int64_t y, int64_t m) {
-  static constexpr std::array<int64_t, 12> kDays = {31, 28, 31, 30, 31, 30,
-                                                     31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : kDays[static_cast<size_t>(m - 1)];
 }
 
 }  // namespace
@@ -80,13 +50,12 @@ std::string StampText(int64_t second) {
     rest += kSecondsPerDay;
     --days;
   }
-  int64_t y, m, d;
-  CivilFromDays(days, y, m, d);
+  const CivilDate date = CivilFromDays(days);
   char text[96];
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
-                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
-                static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                static_cast<long long>(rest % 60));
+                static_cast<long long>(date.year), static_cast<long long>(date.month),
+                static_cast<long long>(date.day), static_cast<long long>(rest / 3600),
+                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
   return text;
 }
 

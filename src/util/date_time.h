@@ -23,6 +23,17 @@ struct CalendarFields {
 inline constexpr std::string_view kDefaultTimePattern = "yyyy-MM-dd HH:mm:ss";
 inline constexpr std::string_view kLogDirectoryPattern = "yyyyMMddHHmmss";
 
+// The proleptic Gregorian calendar, any year: days since 1970-01-01 of a civil date and back
+// (H. Hinnant's days_from_civil and civil_from_days).
+struct CivilDate {
+  int64_t year = 1970;
+  int64_t month = 1;  // 1..12
+  int64_t day = 1;    // 1..31
+};
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+CivilDate CivilFromDays(int64_t days);
+int64_t DaysInMonth(int64_t year, int64_t month);  // month 1..12
+
 // Whole seconds, rounded to the nearest second like the platform's variant-time conversion.
 CalendarFields ToCalendarFields(DateTime time);
 DateTime FromCalendarFields(const CalendarFields& fields);

@@ -55,6 +55,36 @@ TEST(DateTime, FieldsRoundTrip) {
   EXPECT_EQ(FromCalendarFields(Fields(2020, 3, 5, 4, 0, 0, 0)), 43895.0);
 }
 
+TEST(DateTime, CivilCalendar) {
+  const struct {
+    int64_t days;
+    CivilDate date;
+  } cases[] = {
+      {0, {1970, 1, 1}},      {-1, {1969, 12, 31}},   {59, {1970, 3, 1}},
+      {11016, {2000, 2, 29}}, {-25567, {1900, 1, 1}}, {2932896, {9999, 12, 31}},
+      {-719528, {0, 1, 1}},   {18326, {2020, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DaysFromCivil(c.date.year, c.date.month, c.date.day), c.days) << c.days;
+    const CivilDate back = CivilFromDays(c.days);
+    EXPECT_EQ(back.year, c.date.year) << c.days;
+    EXPECT_EQ(back.month, c.date.month) << c.days;
+    EXPECT_EQ(back.day, c.date.day) << c.days;
+  }
+  // Every day of four centuries, leap days included, goes there and back.
+  for (int64_t day = -146097; day < 146097; ++day) {
+    const CivilDate d = CivilFromDays(day);
+    ASSERT_GE(d.day, 1);
+    ASSERT_LE(d.day, DaysInMonth(d.year, d.month)) << day;
+    ASSERT_EQ(DaysFromCivil(d.year, d.month, d.day), day);
+  }
+  const struct {
+    int64_t year, month, days;
+  } months[] = {{2019, 2, 28}, {2020, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
+                {2021, 1, 31}, {2021, 4, 30}, {2021, 12, 31}};
+  for (const auto& m : months) EXPECT_EQ(DaysInMonth(m.year, m.month), m.days) << m.year;
+}
+
 TEST(DateTime, FormatPictures) {
   const CalendarFields morning = Fields(2020, 3, 5, 4, 9, 7, 3);
   const CalendarFields evening = Fields(2005, 11, 25, 5, 21, 5, 9);
