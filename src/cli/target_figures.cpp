@@ -39,9 +39,7 @@ void FiguresBook::OnProbe(const ProbeUpdate& u) {
   std::lock_guard guard(mutex_);
   TargetFigures& f = targets_[Index(u.target)];
   f.address = u.address;
-  f.rtt.Add(u.latencyMs);
-  AddSample(f.average, u.latencyMs);
-  ++f.buckets[static_cast<size_t>(u.bucket) - 1];
+  f.Add(u.latencyMs);
   ++f.probesByStatus[u.status];
   for (const ClosedEpisode& closed : u.closedEpisodes) {
     ++f.episodesClosed[Index(closed.kind)];

@@ -15,8 +15,7 @@
 #include "cli/outage_clock.h"
 #include "cli/probe_feed.h"
 #include "core/diagnosis.h"
-#include "core/latency_stats.h"
-#include "core/rtt_statistics.h"
+#include "core/probe_figures.h"
 
 namespace qv::cli {
 
@@ -28,11 +27,8 @@ std::string_view EpisodeKindKey(EpisodeKind kind);
 
 inline constexpr size_t kRecentLatencies = 512;  // what the latency graph can show
 
-struct TargetFigures {
-  std::string address;  // GBK, as last probed
-  RttStatistics rtt;
-  LatencyStats average;                        // the program's own running average
-  std::array<uint64_t, 8> buckets{};           // by LatencyBucket - 1
+struct TargetFigures : ProbeFigures {
+  std::string address;                         // GBK, as last probed
   std::map<int32_t, uint64_t> probesByStatus;  // a handful of status codes at most
   std::array<uint64_t, 2> episodesOpened{};    // by EpisodeKind
   std::array<uint64_t, 2> episodesClosed{};    // by EpisodeKind

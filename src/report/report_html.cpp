@@ -156,7 +156,7 @@ std::string FiguresTable(const SessionData& data) {
     html += "</tr>";
   };
   row("平均", [](const TargetFlow& f) {
-    return f.probes ? FixedText(f.stats.mean, 0) + "ms" : std::string("-");
+    return f.probes ? FixedText(f.average.mean, 0) + "ms" : std::string("-");
   });
   row("抖动", [](const TargetFlow& f) {
     auto j = f.rtt.JitterMs();

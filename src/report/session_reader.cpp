@@ -95,9 +95,7 @@ class FlowFeed {
  private:
   void Count(const FlowSample& sample) {
     ++flow_.probes;
-    ++flow_.buckets[static_cast<size_t>(ClassifyLatency(sample.latencyMs).bucket) - 1];
-    AddSample(flow_.stats, sample.latencyMs);
-    flow_.rtt.Add(sample.latencyMs);
+    flow_.Add(sample.latencyMs);
   }
 
   void Problem(std::string_view reason) {

@@ -10,21 +10,17 @@
 #include <vector>
 
 #include "core/diagnosis.h"
-#include "core/latency_stats.h"
+#include "core/probe_figures.h"
 #include "core/probe_target.h"
-#include "core/rtt_statistics.h"
 #include "report/envelope.h"
 #include "report/route_log_reader.h"
 
 namespace qv {
 
-struct TargetFlow {
+struct TargetFlow : ProbeFigures {
   bool present = false;  // its flow file was found and opened
   std::string refusal;  // GBK, when not: why ("没有找到", "是符号链接，不跟随读取", ...)
   uint64_t probes = 0;
-  std::array<uint64_t, 8> buckets{};  // probes per latency bucket 1..8
-  LatencyStats stats;                 // the session's running average, as the program shows it
-  RttStatistics rtt;
   bool sawStop = false;  // the stop line: the session ended normally
   int64_t firstSecond = 0;
   int64_t lastSecond = 0;  // of the probes in time order
