@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/flow_merge.h"
+
 namespace qv {
 namespace {
 
@@ -388,16 +390,17 @@ SessionDiagnosis DiagnosisBuilder::Finish() {
 SessionDiagnosis Diagnose(const std::vector<FlowSample>& gateway,
                           const std::vector<FlowSample>& outer, const DiagnosisOptions& options) {
   DiagnosisBuilder builder(options);
-  size_t g = 0, o = 0;
-  while (g < gateway.size() || o < outer.size()) {
-    const bool takeGateway =
-        o == outer.size() || (g < gateway.size() && gateway[g].second <= outer[o].second);
-    if (takeGateway) {
-      builder.Add(ProbeTarget::Gateway, gateway[g++]);
-    } else {
-      builder.Add(ProbeTarget::Outer, outer[o++]);
-    }
-  }
+  const std::array<const std::vector<FlowSample>*, 2> feeds = {&gateway, &outer};
+  std::array<size_t, 2> read{};
+  MergeByTime(
+      [&](ProbeTarget t, FlowSample& sample) {
+        const std::vector<FlowSample>& feed = *feeds[Index(t)];
+        if (read[Index(t)] == feed.size()) return false;
+        sample = feed[read[Index(t)]++];
+        return true;
+      },
+      [&](ProbeTarget t, const FlowSample& sample) { builder.Add(t, sample); },
+      [](ProbeTarget) {});  // Finish ends both feeds
   return builder.Finish();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/flow_line.h"
+#include "core/flow_merge.h"
 #include "platform/fs.h"
 #include "report/line_source.h"
 
@@ -145,20 +146,13 @@ bool ReadSessionDirectory(std::string_view directory, const DiagnosisOptions& op
   }
   DiagnosisBuilder builder(options);
   std::array<FlowFeed*, 2> feeds = {&gateway, &outer};
-  std::array<FlowSample, 2> next{};
-  std::array<bool, 2> has{};
-  for (size_t t = 0; t < 2; ++t) {
-    has[t] = feeds[t]->Next(next[t]);
-    if (!has[t]) builder.End(kProbeTargets[t]);
-  }
   // Merged by time, so that the diagnosis judges each probe soon after it arrives.
-  while (has[0] || has[1]) {
-    const size_t t = !has[1] || (has[0] && next[0].second <= next[1].second) ? 0 : 1;
-    data.envelope.Add(kProbeTargets[t], next[t].second, next[t].latencyMs);
-    builder.Add(kProbeTargets[t], next[t]);
-    has[t] = feeds[t]->Next(next[t]);
-    if (!has[t]) builder.End(kProbeTargets[t]);
-  }
+  MergeByTime([&](ProbeTarget t, FlowSample& sample) { return feeds[Index(t)]->Next(sample); },
+              [&](ProbeTarget t, const FlowSample& sample) {
+                data.envelope.Add(t, sample.second, sample.latencyMs);
+                builder.Add(t, sample);
+              },
+              [&](ProbeTarget t) { builder.End(t); });
   data.diagnosis = builder.Finish();
   data.route = ReadRouteLog(directory);
   return true;
