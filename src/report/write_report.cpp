@@ -4,6 +4,7 @@
 
 #include "platform/fs.h"
 #include "platform/text_encoding.h"
+#include "util/gbk_bytes.h"
 
 namespace qv {
 namespace {
@@ -17,8 +18,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 std::vector<size_t> SeparatorOffsets(std::string_view path) {
   std::vector<size_t> offsets;
   for (size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && i + 1 < path.size()) {
+    if (IsGbkLeadByte(path[i]) && i + 1 < path.size()) {
       ++i;
       continue;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "util/gbk_bytes.h"
+
 namespace qv {
 namespace {
 
@@ -25,7 +27,7 @@ std::string FoldFullWidth(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80 || i + 1 >= text.size()) {
+    if (!BeginsDoubleByteUnit(text[i]) || i + 1 >= text.size()) {
       out.push_back(text[i]);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/date_time.h"
+#include "util/gbk_bytes.h"
 
 namespace qv {
 namespace {
@@ -84,7 +85,7 @@ std::string FormatPass(std::string_view pattern, IsPicture isPicture, Replace re
     char c = pattern[i];
     if (c == '\'') {
       i = CopyQuoted(pattern, i, out);
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
+    } else if (IsGbkLeadByte(c)) {
       size_t width = i + 1 < pattern.size() ? 2 : 1;
       out.append(pattern.substr(i, width));
       i += width;

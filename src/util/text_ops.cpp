@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "util/gbk_bytes.h"
+
 namespace qv {
 namespace {
-
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -19,7 +19,7 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view sought, bool i
     char b = sought[k];
     bool fold = ignoreCase && !secondByte;
     if (fold ? FoldAscii(a) != FoldAscii(b) : a != b) return false;
-    secondByte = !secondByte && IsLeadByte(b);
+    secondByte = !secondByte && BeginsDoubleByteUnit(b);
   }
   return true;
 }
@@ -35,9 +35,9 @@ size_t FindFrom(std::string_view text, std::string_view sought, size_t scanStart
   if (sought.size() > limit) return std::string_view::npos;
   size_t lastStart = limit - sought.size();
   for (size_t i = scanStart; i <= lastStart;) {
-    if (IsLeadByte(text[i]) && i + 1 >= text.size()) break;
+    if (BeginsDoubleByteUnit(text[i]) && i + 1 >= text.size()) break;
     if (i >= from && MatchesAt(text, i, sought, ignoreCase)) return i;
-    i += IsLeadByte(text[i]) ? 2 : 1;
+    i += BeginsDoubleByteUnit(text[i]) ? 2 : 1;
   }
   return std::string_view::npos;
 }
@@ -76,7 +76,7 @@ int32_t FindTextReverse(std::string_view text, std::string_view sought, std::opt
     if (at == std::string_view::npos) return last;
     last = static_cast<int32_t>(at) + 1;
     scanStart = at;
-    from = at + (IsLeadByte(text[at]) ? 2 : 1);
+    from = at + (BeginsDoubleByteUnit(text[at]) ? 2 : 1);
   }
 }
 
@@ -143,7 +143,7 @@ std::string TrimText(std::string_view text) {
   size_t end = 0;
   size_t i = 0;
   while (i < text.size()) {
-    size_t width = IsIdeographicSpace(text, i) ? 2 : (IsLeadByte(text[i]) ? 2 : 1);
+    size_t width = IsIdeographicSpace(text, i) ? 2 : (BeginsDoubleByteUnit(text[i]) ? 2 : 1);
     width = std::min(width, text.size() - i);
     bool blank = text[i] == ' ' || IsIdeographicSpace(text, i);
     if (!blank) {

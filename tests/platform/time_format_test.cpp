@@ -31,6 +31,17 @@ TEST(TimeFormat, Patterns) {
       {kMorning, "d/M/yy H:m:s", "5/3/20 9:7:3"},
       {kMorning, "'HH' HH", "09 09"},  // both calls read quotes
       {kMorning, "外网yyyy", "外网2020"},
+      // Code page 936 reads 0x81 0x64 as one character, 0x80 as one of its own.
+      {kMorning,
+       "\x81"
+       "dd",
+       "\x81"
+       "d5"},
+      {kMorning,
+       "\x80"
+       "dd",
+       "\x80"
+       "05"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatTime(c.time, c.pattern), c.expected) << c.pattern;

@@ -80,6 +80,17 @@ TEST(WriteReport, TheDefaultNameSitsBesideTheDirectory) {
             JoinPath("log", "20200913000000-报告.html"));
   EXPECT_EQ(DefaultReportPath(JoinPath("log", "20200913000000") + "/"),
             JoinPath("log", "20200913000000-报告.html"));
+  // A trailing separator goes, a character's second byte 0x5C stays: code page 936's lead
+  // bytes are 0x81..0xFE, so the byte behind 0x80 or 0xFF is a separator of its own.
+  const struct {
+    const char* directory;
+    const char* report;
+  } cases[] = {
+      {"log/a\x81\\", "log/a\x81\\-报告.html"}, {"log/a\xFE\\", "log/a\xFE\\-报告.html"},
+      {"log/a\x80\\", "log/a\x80-报告.html"},   {"log/a\xFF\\", "log/a\xFF-报告.html"},
+      {"log/a\xFF/", "log/a\xFF-报告.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultReportPath(c.directory), c.report) << c.directory;
 }
 
 TEST(WriteReport, SaysWhyNothingWasWritten) {

@@ -117,6 +117,22 @@ TEST(DateTime, FormatPictures) {
        "dd",
        "\x81"
        "d5"},
+      // 0x80 and 0xFF are no lead bytes in code page 936: the letter behind them is a picture.
+      {morning,
+       "\x80"
+       "dd",
+       "\x80"
+       "05"},
+      {morning,
+       "\xFF"
+       "dd",
+       "\xFF"
+       "05"},
+      {morning,
+       "\xFE"
+       "dd",
+       "\xFE"
+       "d5"},
       {morning, "", ""},
   };
   for (const Case& c : cases) {
