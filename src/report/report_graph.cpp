@@ -6,6 +6,7 @@
 
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
+#include "core/json_text.h"
 #include "report/graph_text.h"
 #include "report/report_html.h"
 
@@ -181,27 +182,33 @@ std::string TimeAxisSvg(const SessionData& data) {
 std::string ColumnDataJson(const SessionData& data) {
   const Envelope& env = data.envelope;
   const Axis axis = env.empty() ? Axis{} : AxisOf(data);
-  std::string json =
-      "{\"origin\":" + std::to_string(axis.origin) + ",\"end\":" + std::to_string(axis.end) +
-      ",\"step\":" + std::to_string(env.columnSeconds()) + ",\"left\":" + Num(kLeft) +
-      ",\"plot\":" + Num(kPlotWidth) + ",\"width\":" + Num(kWidth) + ",\"cols\":[";
+  // Per column and target: least, greatest and mean reply, losses, replies (-1: no reply).
+  JsonArray columns;
   for (size_t c = 0; c < env.columnCount(); ++c) {
-    if (c > 0) json += ',';
-    json += '[';
+    JsonArray column;
     for (ProbeTarget target : kProbeTargets) {
       const EnvelopeCell& cell = env.Cell(c, target);
-      if (target == ProbeTarget::Outer) json += ',';
       if (cell.replies == 0) {
-        json += "-1,-1,-1," + std::to_string(cell.losses) + ",0";
+        column.Int(-1).Int(-1).Int(-1).Int(cell.losses).Int(0);
         continue;
       }
-      json += std::to_string(cell.minMs) + ',' + std::to_string(cell.maxMs) + ',' +
-              Num(double(cell.sumMs) / cell.replies) + ',' + std::to_string(cell.losses) + ',' +
-              std::to_string(cell.replies);
+      column.Int(cell.minMs)
+          .Int(cell.maxMs)
+          .Raw(Num(double(cell.sumMs) / cell.replies))
+          .Int(cell.losses)
+          .Int(cell.replies);
     }
-    json += ']';
+    columns.Raw(column.Close());
   }
-  return json + "]}";
+  return JsonObject()
+      .Int("origin", axis.origin)
+      .Int("end", axis.end)
+      .Int("step", env.columnSeconds())
+      .Raw("left", Num(kLeft))
+      .Raw("plot", Num(kPlotWidth))
+      .Raw("width", Num(kWidth))
+      .Raw("cols", columns.Close())
+      .Close();
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The pieces of the outputs for long runs and fleets: JSON texts, listen addresses, the
-// atomic metrics file and the metrics text.
+// The pieces of the outputs for long runs and fleets: listen addresses, the atomic metrics
+// file and the metrics text.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "cli/fleet_options.h"
-#include "cli/outputs/json_text.h"
 #include "cli/outputs/metrics_file.h"
 #include "cli/outputs/metrics_text.h"
 #include "platform/fs.h"
@@ -16,29 +15,6 @@
 
 namespace qv::cli {
 namespace {
-
-TEST(JsonString, EscapesAndConvertsToUtf8) {
-  struct Case {
-    std::string gbk, json;
-  };
-  const Case cases[] = {
-      {"", "\"\""},
-      {"gw.lab", "\"gw.lab\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"\r\n\t", "\"\\r\\n\\t\""},
-      {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-      {"请求超时", "\"\xE8\xAF\xB7\xE6\xB1\x82\xE8\xB6\x85\xE6\x97\xB6\""},  // UTF-8 bytes
-      {"\xff", "\"?\""},  // not GBK: shown, never passed on as broken UTF-8
-  };
-  for (const Case& c : cases) EXPECT_EQ(JsonString(c.gbk), c.json) << c.gbk;
-}
-
-TEST(JsonNumber, ShortestExactFormAndNullForNonFinite) {
-  EXPECT_EQ(JsonNumber(0.08), "0.08");
-  EXPECT_EQ(JsonNumber(312), "312");
-  EXPECT_EQ(JsonNumber(573.3333333333334), "573.3333333333334");
-  EXPECT_EQ(JsonNumber(std::nan("")), "null");
-}
 
 TEST(ParseListenAddress, PortAloneStaysOnThisMachine) {
   struct Case {

@@ -1,7 +1,7 @@
 #include "cli/outputs/json_events.h"
 
-#include "cli/outputs/json_text.h"
 #include "cli/screen/live_diagnosis.h"
+#include "core/json_text.h"
 #include "platform/time_format.h"
 
 namespace qv::cli {

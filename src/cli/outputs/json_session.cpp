@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "cli/outputs/json_events.h"
-#include "cli/outputs/json_text.h"
 #include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
 #include "cli/session_end.h"
 #include "cli/stop_signals.h"
+#include "core/json_text.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"
 

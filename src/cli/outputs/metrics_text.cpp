@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "cli/outputs/json_text.h"
 #include "core/diagnosis_text.h"
+#include "core/json_text.h"
 #include "core/latency_stats.h"
 #include "platform/icmp.h"
 #include "platform/text_encoding.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/outputs/json_text.h"
+#include "core/json_text.h"
 #include "core/probe_target.h"
 #include "net/route_log_text.h"
 #include "platform/clock.h"

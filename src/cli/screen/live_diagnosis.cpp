@@ -1,8 +1,8 @@
 #include "cli/screen/live_diagnosis.h"
 
-#include "cli/outputs/json_text.h"
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
+#include "core/json_text.h"
 
 namespace qv::cli {
 namespace {

@@ -1,4 +1,5 @@
-// One-line JSON objects in UTF-8 from the program's GBK texts.
+// One-line JSON in UTF-8 from the program's GBK texts: the terminal edition's outputs and the
+// report page's data both write it here.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::cli {
+namespace qv {
 
 // A JSON string literal, quotes included, of a GBK text: UTF-8, with '"', '\' and every
 // control character escaped.
@@ -33,4 +34,16 @@ class JsonObject {
   std::string body_ = "{";
 };
 
-}  // namespace qv::cli
+// Builds [value,...] in the order the values are added.
+class JsonArray {
+ public:
+  JsonArray& Int(int64_t value);
+  JsonArray& Raw(std::string_view json);  // an object, array, null or a number already written
+  std::string Close() const { return body_ + "]"; }
+
+ private:
+  JsonArray& Next();
+  std::string body_ = "[";
+};
+
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "cli/outputs/json_text.h"
+#include "core/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/text_encoding.h"
 
-namespace qv::cli {
+namespace qv {
 
 std::string JsonString(std::string_view gbk) {
   const std::string utf8 = GbkToUtf8(gbk);
@@ -82,4 +82,19 @@ JsonObject& JsonObject::Raw(std::string_view key, std::string_view json) {
   return *this;
 }
 
-}  // namespace qv::cli
+JsonArray& JsonArray::Next() {
+  if (body_.size() > 1) body_ += ",";
+  return *this;
+}
+
+JsonArray& JsonArray::Int(int64_t value) {
+  Next().body_ += std::to_string(value);
+  return *this;
+}
+
+JsonArray& JsonArray::Raw(std::string_view json) {
+  Next().body_ += json;
+  return *this;
+}
+
+}  // namespace qv
