@@ -21,6 +21,7 @@ BELOW = {
     "cli": {"report", "core", "net", "speed", "platform", "util"},
 }
 PLATFORM_INSIDES = ("platform/posix/", "platform/win32/")
+SEPARATE_ROOMS = {"cli/screen/": "cli/outputs/", "cli/outputs/": "cli/screen/"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -38,6 +39,9 @@ def problems_of(path, layer, src):
             yield f"{where}: {layer} must not include {included} (layer {target})"
         elif included.startswith(PLATFORM_INSIDES) and layer != "platform":
             yield f"{where}: {included} is the platform's inside; include a platform/ header"
+        for room, other in SEPARATE_ROOMS.items():
+            if str(path.relative_to(src)).startswith(room) and included.startswith(other):
+                yield f"{where}: {room} must not include {included} (room {other})"
 
 
 def main():

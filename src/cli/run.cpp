@@ -8,6 +8,7 @@
 
 #include "cli/commands/gateways_command.h"
 #include "cli/descriptor_limit.h"
+#include "cli/diagnosis_options.h"
 #include "cli/gateway_wait.h"
 #include "cli/options.h"
 #include "cli/output_channel.h"
@@ -16,7 +17,6 @@
 #include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
 #include "cli/screen/final_report.h"
-#include "cli/screen/live_diagnosis.h"
 #include "cli/screen/terminal_kind.h"
 #include "cli/screen/terminal_view.h"
 #include "cli/session_end.h"

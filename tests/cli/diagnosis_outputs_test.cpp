@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/outputs/session_report.h"
-#include "cli/screen/live_diagnosis.h"
+#include "cli/outputs/diagnosis_json.h"
+#include "cli/screen/final_report.h"
 #include "core/diagnosis.h"
 #include "core/flow_line.h"
 

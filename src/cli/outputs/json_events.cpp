@@ -1,6 +1,6 @@
 #include "cli/outputs/json_events.h"
 
-#include "cli/screen/live_diagnosis.h"
+#include "cli/outputs/diagnosis_json.h"
 #include "core/json_text.h"
 #include "platform/time_format.h"
 

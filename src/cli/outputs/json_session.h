@@ -6,7 +6,8 @@
 
 #include "cli/output_channel.h"
 #include "cli/outputs/fleet_outputs.h"
-#include "cli/screen/live_diagnosis.h"
+#include "core/diagnosis.h"
+#include "core/live_diagnosis.h"
 #include "core/session.h"
 
 namespace qv::cli {

@@ -1,4 +1,4 @@
-// The session report from the terminal edition: the report command and --report.
+// The session report's page from the terminal edition: the report command and --report.
 #pragma once
 
 #include <array>
@@ -15,8 +15,5 @@ ReportResult WriteReport(std::string_view directory, std::string_view output,
                          const DiagnosisOptions& options,
                          const std::array<std::string, 2>& addresses,
                          std::string_view thresholdSource = "本次测试的设置");
-
-// The diagnosis figures as lines for the final report (GBK, CR LF).
-std::string DiagnosisReportText(const SessionDiagnosis& diagnosis);
 
 }  // namespace qv::cli

@@ -1,6 +1,8 @@
 #include "cli/screen/final_report.h"
 
 #include "cli/screen/statistics_text.h"
+#include "core/diagnosis_text.h"
+#include "core/flow_line.h"
 
 namespace qv::cli {
 namespace {
@@ -35,6 +37,40 @@ std::string RecordListReport(Session& session, const ListTitle& list) {
   return text;
 }
 
+constexpr size_t kListedStretches = 50;
+
+std::string StretchLine(const Stretch& s) {
+  return "  " + StampText(s.StartSecond()) + "  约 " + DurationText(s.DurationMs()) +
+         (s.openAtEnd ? "（到结束）" : "") + "  " + std::string(VerdictLabel(s.verdict)) + "\r\n";
+}
+
+// "外网中断 3 次: 网关之外 2, 无法判断 1" and a line per stretch, the first ones in time.
+std::string StretchBlock(const SessionDiagnosis& d, StretchKind kind, std::string_view title,
+                         std::string_view unit) {
+  const uint64_t count = d.Count(kind);
+  std::string text = std::string(title) + " " + std::to_string(count) + " " + std::string(unit);
+  const auto& by = d.stretchesBy[size_t(kind)];
+  bool first = true;
+  for (size_t v = 0; v < kVerdictCount; ++v) {
+    if (by[v] == 0) continue;
+    text +=
+        (first ? ": " : ", ") + std::string(VerdictLabel(Verdict(v))) + " " + std::to_string(by[v]);
+    first = false;
+  }
+  text += "\r\n";
+  size_t listed = 0;
+  for (const Stretch& s : d.stretches) {
+    if (s.kind != kind) continue;
+    if (listed++ == kListedStretches) break;
+    text += StretchLine(s);
+  }
+  if (count > kListedStretches) {
+    text += "  (另有 " + std::to_string(count - std::min<uint64_t>(count, kListedStretches)) + " " +
+            std::string(unit) + "未列出)\r\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session,
@@ -50,6 +86,17 @@ std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session
   }
   text += "== 记录列表 ==\r\n";
   for (const ListTitle& list : kRecordLists) text += RecordListReport(session, list);
+  return text;
+}
+
+std::string DiagnosisReportText(const SessionDiagnosis& d) {
+  const LossFigures& l = d.losses;
+  std::string text = "== 诊断 ==\r\n" + HeadlineText(d) + "\r\n";
+  text += "外网探测 " + std::to_string(l.outerProbes) + " 次, 丢包 " + std::to_string(l.outerLost) +
+          " 次; 网关探测 " + std::to_string(l.gatewayProbes) + " 次, 丢包 " +
+          std::to_string(l.gatewayLost) + " 次\r\n";
+  text += StretchBlock(d, StretchKind::Outage, "外网中断", "次");
+  text += StretchBlock(d, StretchKind::HighPing, "外网高ping时段", "段");
   return text;
 }
 

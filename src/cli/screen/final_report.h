@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/screen/terminal_view.h"
+#include "core/diagnosis.h"
 #include "core/session.h"
 
 namespace qv::cli {
@@ -14,5 +15,8 @@ namespace qv::cli {
 // as the record list shows them. GBK, CR LF lines.
 std::string FinalReportText(const std::array<TargetPicture, 2>& targets, Session& session,
                             const FiguresSnapshot* figures = nullptr);
+
+// The diagnosis figures as lines for the final report (GBK, CR LF).
+std::string DiagnosisReportText(const SessionDiagnosis& diagnosis);
 
 }  // namespace qv::cli

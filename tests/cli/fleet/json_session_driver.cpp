@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "cli/diagnosis_options.h"
 #include "cli/outputs/json_session.h"
 #include "core/session_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "cli/screen/live_diagnosis.h"
+#include "cli/outputs/diagnosis_json.h"
 
 #include "core/diagnosis_text.h"
 #include "core/flow_line.h"
@@ -14,15 +14,6 @@ std::string ByVerdict(const std::array<uint64_t, kVerdictCount>& by) {
 }
 
 }  // namespace
-
-DiagnosisOptions SessionDiagnosisOptions(const std::array<RecordingRules, 2>& rules) {
-  DiagnosisOptions options;
-  for (ProbeTarget target : kProbeTargets) {
-    options.thresholdMs[Index(target)] = rules[Index(target)].thresholdMs;
-    options.ignoreCount[Index(target)] = rules[Index(target)].highPingIgnore;
-  }
-  return options;
-}
 
 std::string StretchJson(const Stretch& s) {
   JsonObject object;
