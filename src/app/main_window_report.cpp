@@ -6,12 +6,14 @@
 namespace qv::app {
 
 void MainWindow::OnReportCommand() {
-  const SessionSettings settings = ReadSessionSettings();
-  const std::array<int32_t, 2> thresholds = {
-      settings.rules[Index(ProbeTarget::Gateway)].thresholdMs,
-      settings.rules[Index(ProbeTarget::Outer)].thresholdMs};
-  const LastSession last{session_->logDirectory(), sessionAddresses_, session_->IsRunning()};
-  RunReportCommand(window_, ProgramDirectory(), last, thresholds);
+  RunReportCommand(window_, [this] {
+    const SessionSettings settings = ReadSessionSettings();
+    const std::array<int32_t, 2> thresholds = {
+        settings.rules[Index(ProbeTarget::Gateway)].thresholdMs,
+        settings.rules[Index(ProbeTarget::Outer)].thresholdMs};
+    const LastSession last{session_->logDirectory(), sessionAddresses_, session_->IsRunning()};
+    return ReportRequest{ProgramDirectory(), last, thresholds};
+  });
 }
 
 }  // namespace qv::app

@@ -100,6 +100,33 @@ void OpenReport(HWND owner, const std::string& path) {
   }
 }
 
+// One command, from the question to the opened page (or the message why there is none).
+void RunReportOnce(HWND owner, const ReportRequest& request) {
+  const LastSession& last = request.last;
+  DiagnosisOptions options;
+  options.thresholdMs = request.thresholdsMs;
+  for (Choice choice = ChooseSession(owner, request.programDirectory, last);
+       !choice.directory.empty();) {
+    ReportContext context;
+    context.generatedAt = FormatTime();
+    context.thresholdSource = "本程序当前的设置";
+    if (choice.directory == last.directory) {
+      context.addresses = last.addresses;
+      context.snapshot = last.running;
+    }
+    const ReportResult result = WriteWhilePumping(choice.directory, options, context);
+    if (result.status == ReportStatus::Written) return OpenReport(owner, result.path);
+    if (result.status != ReportStatus::NotASession || !choice.picked) {
+      ShowMessage(result.message, MB_ICONWARNING, kTitle);
+      return;
+    }
+    ShowMessage(
+        result.message + "\r\n\r\n请选择一次测试的日志目录（log 下以开始时间命名的文件夹）。",
+        MB_ICONWARNING, kTitle);
+    choice = {PickLogDirectory(owner, request.programDirectory), true};
+  }
+}
+
 }  // namespace
 
 void AddReportMenuItem(HWND window) {
@@ -126,36 +153,20 @@ std::string NewestSessionDirectory(const std::string& programDirectory) {
   return newest.empty() ? std::string() : JoinPath(root, Gbk(newest));
 }
 
-void RunReportCommand(HWND owner, const std::string& programDirectory, const LastSession& last,
-                      const std::array<int32_t, 2>& thresholdsMs) {
-  // The window's thread only; the pumping below may dispatch a second command.
-  static bool busy = false;
-  if (busy) return;
-  busy = true;
-  struct Release {
-    ~Release() { busy = false; }
-  } release;
-  DiagnosisOptions options;
-  options.thresholdMs = thresholdsMs;
-  for (Choice choice = ChooseSession(owner, programDirectory, last); !choice.directory.empty();) {
-    ReportContext context;
-    context.generatedAt = FormatTime();
-    context.thresholdSource = "本程序当前的设置";
-    if (choice.directory == last.directory) {
-      context.addresses = last.addresses;
-      context.snapshot = last.running;
-    }
-    const ReportResult result = WriteWhilePumping(choice.directory, options, context);
-    if (result.status == ReportStatus::Written) return OpenReport(owner, result.path);
-    if (result.status != ReportStatus::NotASession || !choice.picked) {
-      ShowMessage(result.message, MB_ICONWARNING, kTitle);
-      return;
-    }
-    ShowMessage(
-        result.message + "\r\n\r\n请选择一次测试的日志目录（log 下以开始时间命名的文件夹）。",
-        MB_ICONWARNING, kTitle);
-    choice = {PickLogDirectory(owner, programDirectory), true};
+void RunReportCommand(HWND owner, const std::function<ReportRequest()>& request) {
+  // The window's thread only. The dialogs and the writing dispatch this thread's messages, so
+  // the user can give the command again meanwhile: it is run when this one ends.
+  static bool running = false, again = false;
+  if (running) {
+    again = true;
+    return;
   }
+  running = true;
+  do {
+    again = false;
+    RunReportOnce(owner, request());
+  } while (again && IsWindow(owner));
+  running = again = false;
 }
 
 }  // namespace qv::app

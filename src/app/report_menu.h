@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv::app {
@@ -20,6 +21,13 @@ struct LastSession {
   bool running = false;                  // its report is a snapshot
 };
 
+// What a command reads from the window when it runs.
+struct ReportRequest {
+  std::string programDirectory;
+  LastSession last;
+  std::array<int32_t, 2> thresholdsMs{};
+};
+
 // Appends a separator and the item to the window's system menu.
 void AddReportMenuItem(HWND window);
 
@@ -30,8 +38,8 @@ std::string NewestSessionDirectory(const std::string& programDirectory);
 // The whole command: asks which session (the last, or one picked; a folder that holds no
 // session is refused and the user picks again), writes its report on a thread of its own while
 // this thread goes on dispatching its windows' messages, and opens it. A command given while
-// one is still writing is ignored.
-void RunReportCommand(HWND owner, const std::string& programDirectory, const LastSession& last,
-                      const std::array<int32_t, 2>& thresholdsMs);
+// one runs (its dialogs or its writing) is not lost: it runs when that one ends, with the
+// `request` of then (several given meanwhile run once), unless the window has gone.
+void RunReportCommand(HWND owner, const std::function<ReportRequest()>& request);
 
 }  // namespace qv::app

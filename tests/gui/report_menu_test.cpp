@@ -172,6 +172,37 @@ TEST(ReportMenu, ALongSessionIsReadWhileTheWindowAnswers) {
 // The folder dialog and the refusal are both dialog boxes: the refusal has a message text.
 bool IsMessageBox(HWND box) { return GetDlgItem(box, 0xFFFF) != nullptr; }
 
+// The command given again while the month is read (the window answers meanwhile) is not lost:
+// its question comes once the first report is written and opened.
+TEST(ReportMenu, ACommandGivenWhileAReportIsWrittenComesAfterIt) {
+  ProgramDir dir;
+  ASSERT_TRUE(dir.ready());
+  for (const char* folder : {"log", "log\\20200913000000", "log\\20200913000000\\IP"}) {
+    ASSERT_TRUE(CreateDirectoryA(dir.Join(folder).c_str(), nullptr));
+  }
+  ASSERT_TRUE(dir.Write("log\\20200913000000\\IP\\1.流水记录.txt", LongFlow(30 * 86400)));
+  const HtmlOpener opener(dir);
+  ASSERT_TRUE(opener.ok());
+  QuorvaneApp app(dir);
+  ASSERT_TRUE(app.main());
+  PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
+  const HWND first = app.WaitForMessageBox(kCloseLimitMs);
+  ASSERT_TRUE(first) << app.Describe();
+  ASSERT_TRUE(app.Answer(first, IDYES));
+  PostMessageA(app.main(), WM_SYSCOMMAND, kReportSystemCommand, 0);
+  const std::string report = "log\\20200913000000-报告.html";
+  EXPECT_FALSE(Complete(dir.Read(report).value_or(""))) << "the report was written first";
+  EXPECT_TRUE(WaitFor([&] { return Complete(dir.Read(report).value_or("")); }, 120000));
+  EXPECT_TRUE(WaitFor([&] { return dir.Exists("opened.txt"); })) << app.Describe();
+  const HWND second = app.WaitForMessageBox(kCloseLimitMs);
+  ASSERT_TRUE(second) << "the second command was lost; " << app.Describe();
+  ASSERT_TRUE(IsMessageBox(second));
+  EXPECT_NE(TextOf(GetDlgItem(second, 0xFFFF)).find("生成上次测试的报告"), std::string::npos)
+      << TextOf(GetDlgItem(second, 0xFFFF));
+  ASSERT_TRUE(app.Answer(second, IDCANCEL));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST(ReportMenu, AFolderWithoutASessionIsRefusedAndAnotherCanBePicked) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
