@@ -170,8 +170,10 @@ int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) 
   std::vector<ProbeListener*> listeners = outputs.Listeners();
   std::optional<RouteWatchOutput> route;
   if (watchRoute) {
-    listeners.push_back(&route.emplace());
-    view.ShowRouteTable([&route] { return RouteTableText(route->Figures()); });
+    // Names resolve for the watch as for the session's probes.
+    listeners.push_back(&route.emplace(nullptr, SystemWatchServices(settings.family)));
+    view.ShowRouteTable(
+        [&route] { return RouteTableText(route->Figures(), route->unavailable()); });
     outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
   }
   ProbeFeed feed(view, listeners);

@@ -1,9 +1,11 @@
 #include "net/route_watch.h"
 
+#include <array>
 #include <chrono>
 
 #include "net/hop_row.h"
 #include "platform/icmp.h"
+#include "util/ipv6_text.h"
 
 namespace qv {
 
@@ -11,6 +13,12 @@ int64_t WatchClockMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+RouteWatchServices SystemWatchServices(FamilyChoice family) {
+  RouteWatchServices services;
+  services.resolveAddress = SystemAddressResolver(family);
+  return services;
 }
 
 RouteWatch::RouteWatch(RouteWatchListener& listener, RouteWatchServices services)
@@ -60,9 +68,16 @@ RouteFigures RouteWatch::Figures() const {
   return state_ ? state_->CurrentFigures() : RouteFigures{};
 }
 
-std::optional<Ipv4Address> RouteWatch::Resolve(const std::string& host) {
+std::optional<IpAddress> RouteWatch::Resolve(const std::string& host) {
   while (!stop_.Requested()) {
-    if (auto address = ResolveHostAddress(host, {}, services_.resolve, &stop_.wake())) {
+    if (services_.resolveAddress) {
+      if (auto address = ResolveAnyAddress(host, {}, services_.resolveAddress, &stop_.wake())) {
+        return address;
+      }
+    } else if (auto v4 = ResolveHostAddress(host, {}, services_.resolve, &stop_.wake())) {
+      IpAddress address;
+      address.v4 = v4->address;
+      address.text = v4->dotted;
       return address;
     }
     if (!stop_.WaitFor(std::chrono::milliseconds(kUnresolvedRetryMs))) break;
@@ -79,11 +94,16 @@ bool RouteWatch::WaitUntil(int64_t wakeMs) {
 }
 
 void RouteWatch::Run(std::string host) {
-  const std::optional<Ipv4Address> destination = Resolve(host);
+  const std::optional<IpAddress> destination = Resolve(host);
   if (!destination) return;
+  const bool v6 = destination->family == IpFamily::V6;
+  if (v6 && services_.ipv6Problem && !services_.ipv6Problem().empty()) {
+    return SayUnavailable(kRouteWatchNoIpv6Text);
+  }
   {
     std::lock_guard guard(mutex_);
-    state_.emplace(destination->dotted, WatchClockMs());
+    // The text its answers come from: an IPv6 reply names no zone.
+    state_.emplace(v6 ? Ipv6Text(destination->v6) : destination->text, WatchClockMs());
   }
   while (!stop_.Requested()) {
     std::optional<WatchProbe> probe;
@@ -97,29 +117,65 @@ void RouteWatch::Run(std::string host) {
       if (!WaitUntil(wakeMs)) return;
       continue;
     }
-    SendOne(*probe, destination->address);
+    if (!SendOne(*probe, *destination)) return;
   }
 }
 
-void RouteWatch::SendOne(const WatchProbe& probe, uint32_t destination) {
+EchoOutcome RouteWatch::Echo4(const WatchProbe& probe, uint32_t destination,
+                              WatchAnswer& answer) {
   EchoRequest request;
   request.address = destination;
   request.payload = data_;
   request.ttl = probe.ttl;
   request.timeoutMs = kWatchWaitMs;
   EchoReply reply;
-  const int64_t sendMs = WatchClockMs();
   const EchoOutcome outcome = services_.prober(request, reply, stop_.wake());
-  if (outcome == EchoOutcome::Cancelled) return;
-  if (outcome == EchoOutcome::Finished) ++probesSent_;  // NoService: nothing left the machine
-  WatchAnswer answer;
-  // No ICMP service is a failure of this machine, not of the route: counted as no answer.
   if (outcome == EchoOutcome::Finished && ReplyCameBack(reply)) {
     answer.answered = true;
     answer.from = DottedAddress(reply.address);
     answer.fromDestination = reply.address == destination && reply.status == ip_status::kSuccess;
     answer.roundTripMs = int32_t(reply.roundTripTime);
   }
+  return outcome;
+}
+
+// A router's "hop limit exceeded" is its answer, as Time Exceeded is for IPv4.
+EchoOutcome RouteWatch::Echo6(const WatchProbe& probe, const IpAddress& destination,
+                              WatchAnswer& answer) {
+  Echo6Request request;
+  request.address = destination.v6;
+  request.scopeId = destination.scopeId;
+  request.payload = data_;
+  request.hopLimit = probe.ttl;
+  request.timeoutMs = kWatchWaitMs;
+  Echo6Reply reply;
+  const EchoOutcome outcome = services_.prober6(request, reply, stop_.wake());
+  static constexpr std::array<uint8_t, 16> kNobody{};
+  if (outcome == EchoOutcome::Finished && reply.status != ip_status::kReqTimedOut &&
+      reply.address != kNobody) {
+    answer.answered = true;
+    answer.from = Ipv6Text(reply.address);
+    answer.fromDestination =
+        reply.address == destination.v6 && reply.status == ip_status::kSuccess;
+    answer.roundTripMs = int32_t(reply.roundTripTime);
+  }
+  return outcome;
+}
+
+bool RouteWatch::SendOne(const WatchProbe& probe, const IpAddress& destination) {
+  const bool v6 = destination.family == IpFamily::V6;
+  WatchAnswer answer;
+  const int64_t sendMs = WatchClockMs();
+  const EchoOutcome outcome =
+      v6 ? Echo6(probe, destination, answer) : Echo4(probe, destination.v4, answer);
+  if (outcome == EchoOutcome::Cancelled) return true;
+  // IPv4 echo was checked before the session started; IPv6 echo may be missing alone.
+  if (v6 && outcome == EchoOutcome::NoService) {
+    SayUnavailable(kRouteWatchNoIpv6Text);
+    return false;
+  }
+  if (outcome == EchoOutcome::Finished) ++probesSent_;  // NoService: nothing left the machine
+  // No ICMP service is a failure of this machine, not of the route: counted as no answer.
   {
     std::lock_guard guard(mutex_);
     state_->Done(probe, sendMs, WatchClockMs(), answer);
@@ -127,6 +183,12 @@ void RouteWatch::SendOne(const WatchProbe& probe, uint32_t destination) {
   Deliver();
   // Without an ICMP service the loop would spin: wait as long as a probe would have.
   if (outcome == EchoOutcome::NoService) stop_.WaitFor(std::chrono::milliseconds(kWatchWaitMs));
+  return true;
+}
+
+void RouteWatch::SayUnavailable(std::string_view text) {
+  std::lock_guard order(deliverMutex_);
+  listener_.OnRouteUnavailable(text);
 }
 
 void RouteWatch::Deliver() {

@@ -9,13 +9,16 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "net/probe_hop.h"
+#include "net/probe_hop6.h"
 #include "net/resolve_host.h"
 #include "net/route_watch_state.h"
 #include "platform/stop_signal.h"
@@ -26,12 +29,30 @@ class RouteWatchListener {
  public:
   virtual ~RouteWatchListener() = default;
   virtual void OnRouteEvent(const RouteEvent& event) = 0;
+  // The watch cannot probe the route at all and has ended (GBK text); said once.
+  virtual void OnRouteUnavailable(std::string_view /*text*/) {}
 };
+
+// What the watch says when the outer host is an IPv6 address and this system sends no
+// ICMPv6 echo requests.
+inline constexpr std::string_view kRouteWatchNoIpv6Text =
+    "路由监视: 此系统上IPv6不可用，无法探测到外网主机的各跳。";
 
 struct RouteWatchServices {
   HopProber prober = SystemHopProber();
   HostResolver resolve = SystemResolver();
+  // Set, it resolves the outer host in place of `resolve` and may give an IPv6 address,
+  // whose hops are then probed over hop limits with `prober6`. Unset, the watch is IPv4 only.
+  AddressResolver resolveAddress;
+  Hop6Prober prober6 = SystemHop6Prober();
+  // Why this system cannot send ICMPv6 echo requests (empty: it can); asked once, before
+  // the first probe to an IPv6 outer host.
+  std::function<std::string()> ipv6Problem = Icmp6UnavailableReason;
 };
+
+// The system's services with names resolved in `family`, as the session's probes resolve
+// them.
+RouteWatchServices SystemWatchServices(FamilyChoice family);
 
 inline constexpr int64_t kUnresolvedRetryMs = 30 * 1000;
 inline constexpr int32_t kWatchDataSize = 32;
@@ -57,9 +78,13 @@ class RouteWatch {
 
  private:
   void Run(std::string host);
-  std::optional<Ipv4Address> Resolve(const std::string& host);
+  std::optional<IpAddress> Resolve(const std::string& host);
   bool WaitUntil(int64_t wakeMs);  // false on a stop
-  void SendOne(const WatchProbe& probe, uint32_t destination);
+  // False when nothing can be sent to `destination` on this system: the watch ends.
+  bool SendOne(const WatchProbe& probe, const IpAddress& destination);
+  EchoOutcome Echo4(const WatchProbe& probe, uint32_t destination, WatchAnswer& answer);
+  EchoOutcome Echo6(const WatchProbe& probe, const IpAddress& destination, WatchAnswer& answer);
+  void SayUnavailable(std::string_view text);
   void Deliver();
 
   RouteWatchListener& listener_;

@@ -7,10 +7,13 @@
 #
 #   Addresses 198.18.N.x/24 as drawn; tgt answers echo (TTL 59 at the client). r2 sends
 #   198.18.4.0/24 by r3 until the fault "route" turns it to r5: hop 3 is then r5.
+#   IPv6 on the same links: fd77:N::x/64 beside 198.18.N.x (ULA, duplicate address detection
+#   and router advertisements off), routed alike; tgt is fd77:4::2.
 #   Each node is the namespace qvchain-RUN-NODE; the veth pairs live inside the namespaces
 #   and none has a link to the root namespace, so no packet can leave the machine.
 #
-#   Faults (iptables in the node's namespace; this kernel has no netem):
+#   Faults (iptables and ip6tables in the node's namespace, both families alike; this kernel
+#   has no netem):
 #     loss-rK     router K drops 90 % of what it forwards (both ways): hops after K lose
 #     limit-r2    r2 drops 60 % of the Time Exceeded replies it sends itself, forwarding all
 #     silent-tgt  tgt stops answering echo requests
@@ -40,15 +43,30 @@ down() {
   rm -rf "${STATE:?}/$RUN"
 }
 
+# fd77:N::x of 198.18.N.x
+six() { local a=${1#198.18.}; echo "fd77:${a%.*}::${a#*.}"; }
+
 link() {  # link NODE_A ADDR_A NODE_B ADDR_B
   ip -n "$(ns "$1")" link add "to-$3" type veth peer name "to-$1" netns "$(ns "$3")"
   ip -n "$(ns "$1")" addr add "$2/24" dev "to-$3"
+  ip -n "$(ns "$1")" addr add "$(six "$2")/64" dev "to-$3" nodad
   ip -n "$(ns "$1")" link set "to-$3" up
   ip -n "$(ns "$3")" addr add "$4/24" dev "to-$1"
+  ip -n "$(ns "$3")" addr add "$(six "$4")/64" dev "to-$1" nodad
   ip -n "$(ns "$3")" link set "to-$1" up
 }
 
-route() { ip -n "$(ns "$1")" route add "${@:2}"; }
+# route NODE PREFIX via ADDR, and the same for the IPv6 twins (198.18.0.0/22: fd77::/30)
+route() {
+  ip -n "$(ns "$1")" route add "${@:2}"
+  local to=$2 len=64
+  if [ "$to" != default ]; then
+    len=$(( ${to#*/} == 22 ? 30 : 64 ))
+    to="$(six "${to%/*}")"
+    to="${to%::0}::/$len"
+  fi
+  ip -n "$(ns "$1")" -6 route add "$to" via "$(six "$4")"
+}
 
 up() {
   local n r
@@ -58,6 +76,9 @@ up() {
   for n in "${NODES[@]}"; do
     ip netns add "$(ns "$n")"
     ip -n "$(ns "$n")" link set lo up
+    in_ns "$n" sysctl -qw net.ipv6.conf.all.disable_ipv6=0 net.ipv6.conf.default.disable_ipv6=0 \
+      net.ipv6.conf.all.accept_dad=0 net.ipv6.conf.default.accept_dad=0 \
+      net.ipv6.conf.all.accept_ra=0 net.ipv6.conf.default.accept_ra=0
   done
   link cli 198.18.0.2 r1 198.18.0.1
   link r1 198.18.1.1 r2 198.18.1.2
@@ -70,7 +91,8 @@ up() {
     # Every Time Exceeded answered: the default token bucket would turn the errors of many
     # parallel sessions into time-outs. limit-r2 makes one router limit them on purpose.
     in_ns $r sysctl -qw net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0 \
-      net.ipv4.icmp_msgs_per_sec=100000 net.ipv4.icmp_msgs_burst=100000
+      net.ipv4.icmp_msgs_per_sec=100000 net.ipv4.icmp_msgs_burst=100000 \
+      net.ipv6.conf.all.forwarding=1 net.ipv6.icmp.ratelimit=0
   done
   in_ns cli sysctl -qw net.ipv4.ping_group_range="0 2147483647"
   route cli default via 198.18.0.1
@@ -94,18 +116,26 @@ fault() {  # fault CASE on|off
   [ "$2" = off ] && op=-D
   case $1 in
     loss-r[1-5])
-      in_ns "${1#loss-}" iptables $op FORWARD -m statistic --mode random --probability 0.9 \
-        -j DROP ;;
+      local tables
+      for tables in iptables ip6tables; do
+        in_ns "${1#loss-}" $tables $op FORWARD -m statistic --mode random --probability 0.9 \
+          -j DROP
+      done ;;
     limit-r2)
       in_ns r2 iptables $op OUTPUT -p icmp --icmp-type time-exceeded \
+        -m statistic --mode random --probability 0.6 -j DROP
+      in_ns r2 ip6tables $op OUTPUT -p ipv6-icmp --icmpv6-type time-exceeded \
         -m statistic --mode random --probability 0.6 -j DROP ;;
     silent-tgt)
-      in_ns tgt sysctl -qw net.ipv4.icmp_echo_ignore_all=$([ "$2" = on ] && echo 1 || echo 0) ;;
+      in_ns tgt sysctl -qw net.ipv4.icmp_echo_ignore_all=$([ "$2" = on ] && echo 1 || echo 0) \
+        net.ipv6.icmp.echo_ignore_all=$([ "$2" = on ] && echo 1 || echo 0) ;;
     route)
       if [ "$2" = on ]; then
         ip -n "$(ns r2)" route replace 198.18.4.0/24 via 198.18.5.2
+        ip -n "$(ns r2)" -6 route replace fd77:4::/64 via fd77:5::2
       else
         ip -n "$(ns r2)" route replace 198.18.4.0/24 via 198.18.2.2
+        ip -n "$(ns r2)" -6 route replace fd77:4::/64 via fd77:2::2
       fi ;;
     *) echo "chain-lab.sh: unknown fault $1" >&2; return 64 ;;
   esac

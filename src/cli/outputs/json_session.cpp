@@ -44,7 +44,9 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
   std::vector<ProbeListener*> listeners = outputs.Listeners();
   std::optional<RouteWatchOutput> route;
   if (watchRoute) {
-    listeners.push_back(&route.emplace([&view](std::string line) { view.Queue(std::move(line)); }));
+    // Names resolve for the watch as for the session's probes.
+    listeners.push_back(&route.emplace([&view](std::string line) { view.Queue(std::move(line)); },
+                                       SystemWatchServices(settings.family)));
     outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
   }
   ProbeFeed feed(view, listeners);

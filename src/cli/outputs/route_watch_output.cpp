@@ -1,5 +1,6 @@
 #include "cli/outputs/route_watch_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/json_text.h"
@@ -122,11 +123,30 @@ void RouteWatchOutput::OnRouteEvent(const RouteEvent& event) {
   if (jsonLine_ && event.kind != RouteEventKind::Minute) jsonLine_(EventJson(event));
 }
 
+void RouteWatchOutput::OnRouteUnavailable(std::string_view text) {
+  {
+    std::lock_guard guard(mutex_);
+    unavailable_ = std::string(text);
+    if (log_ && !AppendLine(log_, StampOf(WatchClockMs()) + "    " + unavailable_)) {
+      logFailed_ = true;
+    }
+  }
+  if (jsonLine_) {
+    jsonLine_(JsonObject().Text("event", "route_unavailable").Text("reason", text).Close());
+  }
+}
+
+std::string RouteWatchOutput::unavailable() const {
+  std::lock_guard guard(mutex_);
+  return unavailable_;
+}
+
 std::vector<std::string> RouteWatchOutput::ReportLines() const {
   std::vector<std::string> lines;
   {
     std::lock_guard guard(mutex_);
     for (const std::string& placement : placements_) lines.push_back("哪一跳: " + placement);
+    if (!unavailable_.empty()) lines.push_back(unavailable_);
   }
   const int64_t ms = watch_.runningMs();
   const uint64_t sent = watch_.probesSent();
@@ -177,9 +197,13 @@ std::string RouteMetricsText(const RouteFigures& route) {
   return text + loss + rtt;
 }
 
-std::string RouteTableText(const RouteFigures& route) {
+std::string RouteTableText(const RouteFigures& route, std::string_view unavailable) {
+  if (route.id == 0 && !unavailable.empty()) return std::string(unavailable) + "\r\n";
   if (route.id == 0) return "路由: 正在跟踪…\r\n";
-  std::string text = "路由" + IntText(route.id) + ":  " + Padded("跳", 4) + Padded("地址", 17) +
+  // 17 holds every dotted address with two spaces after it; a longer one widens the column.
+  size_t width = 17;
+  for (const RouteHopFigures& hop : route.hops) width = std::max(width, hop.address.size() + 2);
+  std::string text = "路由" + IntText(route.id) + ":  " + Padded("跳", 4) + Padded("地址", width) +
                      Padded("丢包", 8) + Padded("平均", 8) + "最后\r\n";
   for (const RouteHopFigures& hop : route.hops) {
     const std::string loss =
@@ -189,7 +213,7 @@ std::string RouteTableText(const RouteFigures& route) {
                              : hop.lastMs < 0 ? "-"
                                               : IntText(hop.lastMs) + "ms";
     text += "        " + Padded(IntText(hop.position), 4) +
-            Padded(hop.address, 17) + Padded(loss, 8) +
+            Padded(hop.address, width) + Padded(loss, 8) +
             Padded(average, 8) + last + "\r\n";
   }
   return text;

@@ -27,10 +27,14 @@ class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
 
   void OnProbe(const ProbeUpdate& update) override;
   void OnRouteEvent(const RouteEvent& event) override;
+  void OnRouteUnavailable(std::string_view text) override;
 
   RouteFigures Figures() const { return watch_.Figures(); }
+  // Why the watch could not probe the route at all (GBK); empty while it can.
+  std::string unavailable() const;
   // The final report's lines (GBK, no line ends): each outage's placement ("哪一跳: 外网中断
-  // <start> 约<N>秒  <placement>") and the watch's probe count and rate.
+  // <start> 约<N>秒  <placement>"), why the watch could not probe (when it could not), and
+  // the watch's probe count and rate.
   std::vector<std::string> ReportLines() const;
   bool logFailed() const;
 
@@ -40,6 +44,7 @@ class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
   FileHandle log_;
   bool logFailed_ = false;
   std::vector<std::string> placements_;
+  std::string unavailable_;
   RouteWatch watch_;  // last: stopped before the members its events use go
 };
 
@@ -53,6 +58,8 @@ inline constexpr size_t kMetricsHops = 30;
 std::string RouteMetricsText(const RouteFigures& route);
 
 // The live view's hop table (GBK, lines ending in CR LF): hop, address, loss, average, last.
-std::string RouteTableText(const RouteFigures& route);
+// The address column is as wide as the longest address needs (an IPv6 one is never cut).
+// With `unavailable` set and no route, that text instead.
+std::string RouteTableText(const RouteFigures& route, std::string_view unavailable = {});
 
 }  // namespace qv::cli
