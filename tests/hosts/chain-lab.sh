@@ -109,6 +109,10 @@ up() {
   route r5 default via 198.18.5.1
   route r5 198.18.4.0/24 via 198.18.6.2
   route tgt default via 198.18.4.1
+  # The first IPv6 packet on a fresh link waits about a second for neighbour discovery: a
+  # watch's first trace would see hop 1 silent. Ready means both families already answer.
+  in_ns cli ping -q -c1 -W5 198.18.4.2 >/dev/null
+  in_ns cli ping -6 -q -c1 -W5 fd77:4::2 >/dev/null
 }
 
 fault() {  # fault CASE on|off

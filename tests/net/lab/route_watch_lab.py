@@ -9,7 +9,9 @@ and the route log files. Prints how many sessions named the right hop and the wa
 rate. Exit 0 when at least 19 in 20 are right, 77 without root. QV_ROUTE_LAB_KEEP=DIR keeps
 a copy of the first session's directory (ini.ini, log/) in DIR. With SCREENSHOT, the first
 session's report (`quorvane report`) must name the expected hop, and is loaded in Chromium
-(tests/report/chromium_check.sh) with its screenshot saved there.
+(tests/report/chromium_check.sh) with its screenshot saved there. A CASE named "v6-<case>"
+runs <case> over IPv6 (the chain's fd77:N::x twins, -6); every router of the route it found
+first must then be named by its own hop limit exceeded reply.
 """
 import glob
 import json
@@ -26,6 +28,9 @@ import time
 HOSTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts")
 CHAIN = os.path.join(HOSTS, "chain-lab.sh")
 GATEWAY, TARGET = "198.18.0.1", "198.18.4.2"
+GATEWAY6, TARGET6 = "fd77::1", "fd77:4::2"
+# The first route over IPv6: each router answers from its address towards the client.
+ROUTE6 = ["fd77::1", "fd77:1::2", "fd77:2::2", "fd77:3::2", "fd77:4::2"]
 
 # case: (faults on for the whole session, fault of the outage, expected hop, hop never to
 # name, expected route id, a route change before the outage)
@@ -39,13 +44,15 @@ CASES = {
 
 
 class Session:
-    def __init__(self, quorvane, run, directory, extra=()):
+    def __init__(self, quorvane, run, directory, extra=(), v6=False):
         self.directory = directory
         self.events = []
         self.lock = threading.Lock()
+        gateway, target = (GATEWAY6, TARGET6) if v6 else (GATEWAY, TARGET)
+        family = ["-6"] if v6 else []
         self.process = subprocess.Popen(
             ["ip", "netns", "exec", f"qvchain-{run}-cli", quorvane, "--json", "--log",
-             "--dir", directory, "--gateway", GATEWAY, "--outer", TARGET, *extra],
+             "--dir", directory, "--gateway", gateway, "--outer", target, *family, *extra],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
@@ -94,14 +101,33 @@ def chain(*args):
     subprocess.run([CHAIN, *args], check=True)
 
 
-def probes_out(run):
+def count_rule(v6):
+    if v6:
+        return ["ip6tables", "-A", "OUTPUT", "-p", "ipv6-icmp", "--icmpv6-type", "echo-request"]
+    return ["iptables", "-A", "OUTPUT", "-p", "icmp", "--icmp-type", "echo-request"]
+
+
+def probes_out(run, v6=False):
     """Echo requests the client namespace has sent, by the counter of its OUTPUT rule."""
-    out = subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli", "iptables", "-nvxL",
-                          "OUTPUT"], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli",
+                          "ip6tables" if v6 else "iptables", "-nvxL", "OUTPUT"],
+                         check=True, capture_output=True, text=True).stdout
     for line in out.splitlines():
-        if "icmptype 8" in line:
+        if ("ipv6-icmptype 128" if v6 else "icmptype 8") in line:
             return int(line.split()[0])
     return 0
+
+
+def check_route6(session):
+    """Every router of the first route is named by its own hop limit exceeded reply; a hop
+    that a router limiting its errors left silent in that trace is "*"."""
+    hops = session.matching(event="route")[0]["hops"]
+    addresses = [h["address"] for h in hops]
+    assert len(addresses) == len(ROUTE6), addresses
+    for got, want in zip(addresses, ROUTE6):
+        assert got in (want, "*"), addresses
+    assert addresses[0] == ROUTE6[0] and addresses[-1] == ROUTE6[-1], addresses
+    return sum(a != "*" for a in addresses[:-1])
 
 
 def route_log(directory):
@@ -158,21 +184,22 @@ def main():
         return 77
     quorvane, case = sys.argv[1], sys.argv[2]
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 20
-    standing, fault, expected, never, expected_route, change = CASES[case]
+    v6 = case.startswith("v6-")
+    standing, fault, expected, never, expected_route, change = CASES[case.removeprefix("v6-")]
     run = f"{os.getpid()}-{random.randrange(1 << 16)}"
     chain("sweep")
     chain("up", run, str(os.getpid()))
     work = tempfile.mkdtemp(prefix="qv-route-lab-")
     sessions = []
     try:
-        subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli", "iptables", "-A", "OUTPUT",
-                        "-p", "icmp", "--icmp-type", "echo-request"], check=True)
+        subprocess.run(["ip", "netns", "exec", f"qvchain-{run}-cli", *count_rule(v6)],
+                       check=True)
         for name in standing:
             chain("fault", run, name, "on")
         for i in range(count):
             directory = os.path.join(work, f"s{i:02}")
             os.mkdir(directory)
-            sessions.append(Session(quorvane, run, directory))
+            sessions.append(Session(quorvane, run, directory, v6=v6))
         # Turned off by the option and by the settings file: no route events, no route file.
         off_option = os.path.join(work, "off-option")
         off_ini = os.path.join(work, "off-ini")
@@ -180,8 +207,8 @@ def main():
         os.mkdir(off_ini)
         with open(os.path.join(off_ini, "ini.ini"), "w") as f:
             f.write("[pingtest]\r\nroute_watch=0\r\n")
-        quiet = [Session(quorvane, run, off_option, ["--no-route-watch"]),
-                 Session(quorvane, run, off_ini)]
+        quiet = [Session(quorvane, run, off_option, ["--no-route-watch"], v6),
+                 Session(quorvane, run, off_ini, v6=v6)]
 
         wait_for("every route", lambda: all(s.matching(event="route") for s in sessions), 60)
         if change:
@@ -201,7 +228,7 @@ def main():
                                                 for s in sessions), 60)
         for s in sessions + quiet:
             s.stop()
-        sent = probes_out(run)
+        sent = probes_out(run, v6)
     finally:
         for s in sessions:
             if s.process.poll() is None:
@@ -209,8 +236,10 @@ def main():
         chain("down", run)
 
     right = blamed = 0
-    rates, watch_probes, session_probes = [], 0, 0
+    rates, watch_probes, session_probes, routers_named = [], 0, 0, 0
     for s in sessions:
+        if v6:
+            routers_named += check_route6(s)
         placed = s.matching(event="outage_placement")
         # Every hop named is the right one (a piece of the outage may be too short to place).
         named = [(p.get("route"), p.get("hop")) for p in placed if p.get("hop") is not None]
@@ -239,10 +268,16 @@ def main():
 
     print(f"{case:24} hop {expected}  right {right} / {len(sessions)}"
           + (f"  hop {never} named {blamed} times" if never else ""))
+    if v6:
+        print(f"routers named by their hop limit exceeded replies in the first route: "
+              f"{routers_named} of {len(sessions) * (len(ROUTE6) - 1)}")
     print(f"route watch rate: mean {sum(rates) / len(rates):.2f} probes/s per session, "
           f"max {max(rates):.2f}; counted at the client: {sent - session_probes} watch probes "
           f"vs {watch_probes} reported")
     ok = right * 20 >= len(sessions) * 19 and blamed == 0 and max(rates) <= 4.0
+    # Without a router limiting its errors, every router answered the first trace.
+    if v6 and not standing:
+        ok = ok and routers_named == len(sessions) * (len(ROUTE6) - 1)
     keep = os.environ.get("QV_ROUTE_LAB_KEEP")  # a directory: the first session's files go there
     if keep:
         shutil.copytree(sessions[0].directory, keep, dirs_exist_ok=True)
