@@ -21,7 +21,7 @@ constexpr std::string_view kStripStyle =
     ".sn{background:#eee}.s0{background:#cfe8cf}.s1{background:#f3e7a1}"
     ".s2{background:#f2b96b}.s3{background:#e97a4a}.s4{background:#c0392b}"
     "#strip th.t{font-weight:normal;font-size:80%;text-align:left;white-space:nowrap}"
-    ".legend span{display:inline-block;width:12px;height:12px;margin:0 4px 0 10px;"
+    "#strip-legend span{display:inline-block;width:12px;height:12px;margin:0 4px 0 10px;"
     "vertical-align:middle}</style>";
 
 std::string PlacementsTable(const RouteLogData& route) {
@@ -43,12 +43,13 @@ std::string PlacementsTable(const RouteLogData& route) {
 std::string Strip(const RouteStrip& strip) {
   if (strip.rows.empty()) return {};
   const size_t columns = strip.columns.size();
-  std::string html = std::string(kStripStyle) +
-                     "<p class=\"note legend\">各跳每段时间的丢包：<span class=\"s0\"></span>无"
-                     "<span class=\"s1\"></span>5%以下<span class=\"s2\"></span>20%以下"
-                     "<span class=\"s3\"></span>50%以下<span class=\"s4\"></span>50%及以上"
-                     "<span class=\"sn\"></span>没有探测</p>"
-                     "<div class=\"scroll\"><table id=\"strip\"><tr><th class=\"l\"></th>";
+  std::string html =
+      std::string(kStripStyle) +
+      "<p class=\"note\" id=\"strip-legend\">各跳每段时间的丢包：<span class=\"s0\"></span>无"
+      "<span class=\"s1\"></span>5%以下<span class=\"s2\"></span>20%以下"
+      "<span class=\"s3\"></span>50%以下<span class=\"s4\"></span>50%及以上"
+      "<span class=\"sn\"></span>没有探测</p>"
+      "<div class=\"scroll\"><table id=\"strip\"><tr><th class=\"l\"></th>";
   // A time label about every 20 columns.
   for (size_t c = 0; c < columns; c += 20) {
     const size_t span = std::min<size_t>(20, columns - c);

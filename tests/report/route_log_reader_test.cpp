@@ -24,13 +24,18 @@ std::string WriteSession(const test::TempDir& dir, bool withRouteFile) {
         "2020-09-13 12:26:41    路由1：\r\n"
         "    第1跳 198.18.0.1\r\n"
         "    第2跳 198.18.4.2(目的地)\r\n"
-        "2020-09-13 12:27:40    路由1 第1跳 198.18.0.1 发送:12 丢失:0 丢包率:0.0% 平均:1ms 最后:1ms\r\n"
-        "2020-09-13 12:27:40    路由1 第2跳 198.18.4.2(目的地) 发送:12 丢失:6 丢包率:50.0% 平均:3ms 最后:超时\r\n"
-        "2020-09-13 12:28:10    外网中断 开始:2020-09-13 12:27:30 约:24秒 丢失:4次 路由1：只有目的地 "
+        "2020-09-13 12:27:40    路由1 第1跳 198.18.0.1 发送:12 丢失:0 丢包率:0.0% 平均:1ms "
+        "最后:1ms\r\n"
+        "2020-09-13 12:27:40    路由1 第2跳 198.18.4.2(目的地) 发送:12 丢失:6 丢包率:50.0% "
+        "平均:3ms 最后:超时\r\n"
+        "2020-09-13 12:28:10    外网中断 开始:2020-09-13 12:27:30 约:24秒 丢失:4次 "
+        "路由1：只有目的地 "
         "198.18.4.2 不回应，各跳正常：只在目的地（对方站点）\r\n"
         "    第1跳 中断时 发送:5 丢失:0  平时 发送:20 丢失:0\r\n"
-        "2020-09-13 12:28:40    路由1 第1跳 198.18.0.1 发送:12 丢失:0 丢包率:0.0% 平均:1ms 最后:1ms\r\n"
-        "2020-09-13 12:28:40    路由1 第2跳 198.18.4.2(目的地) 发送:12 丢失:0 丢包率:0.0% 平均:3ms 最后:3ms\r\n"
+        "2020-09-13 12:28:40    路由1 第1跳 198.18.0.1 发送:12 丢失:0 丢包率:0.0% 平均:1ms "
+        "最后:1ms\r\n"
+        "2020-09-13 12:28:40    路由1 第2跳 198.18.4.2(目的地) 发送:12 丢失:0 丢包率:0.0% 平均:3ms "
+        "最后:3ms\r\n"
         "2020-09-13 12:29:40    路由1 第2跳 198.18.4.2(目的地) 发送:12 丢";  // torn: left out
     WriteWholeFile(RouteLogPath(session), text);
   }
@@ -47,8 +52,8 @@ TEST(RouteLogReader, PlacementsAndStrip) {
   EXPECT_EQ(data.placements[0].text,
             "路由1：只有目的地 198.18.4.2 不回应，各跳正常：只在目的地（对方站点）");
   const RouteStrip& strip = data.strip;
-  ASSERT_EQ(strip.rows, (std::vector<std::string>{"路由1 第1跳 198.18.0.1",
-                                                  "路由1 第2跳 198.18.4.2(目的地)"}));
+  ASSERT_EQ(strip.rows,
+            (std::vector<std::string>{"路由1 第1跳 198.18.0.1", "路由1 第2跳 198.18.4.2(目的地)"}));
   ASSERT_EQ(strip.columns, (std::vector<std::string>{"2020-09-13 12:27", "2020-09-13 12:28"}));
   EXPECT_EQ(strip.cells[1][0].lost, 6u);
   EXPECT_EQ(strip.cells[1][0].sent, 12u);
@@ -64,6 +69,36 @@ TEST(RouteLogReader, TheReportShowsItOnlyWhenPresent) {
     EXPECT_EQ(html.find(GbkToUtf8("哪一跳（路由监视）")) != std::string::npos, withFile);
     EXPECT_EQ(html.find("id=\"strip\"") != std::string::npos, withFile);
     EXPECT_EQ(html.find(GbkToUtf8("只有目的地 198.18.4.2 不回应")) != std::string::npos, withFile);
+  }
+}
+
+// The strip's own style rules select only the strip and its legend: a rule on a class the page
+// already uses (".legend span" once shrank the time line's legend to 12 px, a glyph a line).
+TEST(RouteLogReader, TheStripsStyleRestylesNothingElseOnThePage) {
+  test::TempDir dir;
+  const ReportResult r = WriteSessionReport(WriteSession(dir, true), "", {}, {});
+  ASSERT_EQ(r.status, ReportStatus::Written) << r.message;
+  const std::string html = ReadWholeFile(r.path);
+  const size_t strip = html.find("id=\"strip\"");
+  ASSERT_NE(strip, std::string::npos);
+  const size_t open = html.rfind("<style>", strip);
+  const size_t close = html.find("</style>", open);
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos && close < strip);
+  ASSERT_NE(html.find("<style>"), open) << "the strip's style is the page's second style sheet";
+  const std::string rules = html.substr(open + 7, close - open - 7);
+  size_t at = 0;
+  while (at < rules.size()) {
+    const size_t brace = rules.find('{', at);
+    ASSERT_NE(brace, std::string::npos) << rules.substr(at);
+    const std::string selector = rules.substr(at, brace - at);
+    const bool ownClass = selector.size() == 3 && selector[0] == '.' && selector[1] == 's';
+    EXPECT_TRUE(selector.rfind("#strip", 0) == 0 || ownClass) << selector;
+    if (ownClass) {
+      EXPECT_EQ(html.find("class=\"" + selector.substr(1) + "\""),
+                html.find("class=\"" + selector.substr(1) + "\"", open))
+          << selector << " is used before the strip";
+    }
+    at = rules.find('}', brace) + 1;
   }
 }
 
