@@ -1,5 +1,6 @@
 // ICMPv6 messages as a raw socket hands them over, and the status of each kind.
 #include "platform/posix/icmp6_packet.h"
+#include "platform/posix/icmp_status.h"
 
 #include <gtest/gtest.h>
 
