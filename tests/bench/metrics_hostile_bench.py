@@ -3,14 +3,13 @@
 Usage: metrics_hostile_bench.py QUORVANE"""
 import os
 import resource
-import shutil
 import socket
 import statistics
-import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from metrics_bench_lab import scrape, serving
 
 PORT = 9465
 CONNECTIONS = 256       # the server's cap
@@ -21,20 +20,6 @@ TRICKLE_PAUSE = 0.02    # seconds between two bytes on each partial head
 WINDOW = 5.0            # seconds of CPU measured per case
 SCRAPE_PAUSE = 0.25     # seconds between two scrapes in the window
 REQUEST = b"GET /metrics HTTP/1.1\r\nHost: bench\r\n\r\n"
-
-
-def scrape():
-    """Seconds for one scrape on a fresh connection; None without an answer in 30 s."""
-    start = time.monotonic()
-    try:
-        with socket.create_connection(("127.0.0.1", PORT), timeout=30) as s:
-            s.sendall(b"GET /metrics HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n")
-            data = b""
-            while chunk := s.recv(65536):
-                data += chunk
-        return time.monotonic() - start if data.startswith(b"HTTP/1.1 200 ") else None
-    except OSError:
-        return None
 
 
 def cpu_seconds(pid):
@@ -63,7 +48,7 @@ def measure(pid):
     times = []
     cpu0, wall0 = cpu_seconds(pid), time.monotonic()
     while time.monotonic() - wall0 < WINDOW:
-        times.append(scrape())
+        times.append(scrape(PORT))
         time.sleep(SCRAPE_PAUSE)
     return times, (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0)
 
@@ -139,15 +124,7 @@ def trickle(done, lines):
 def main():
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
-    work = tempfile.mkdtemp()
-    proc = subprocess.Popen(
-        [sys.argv[1], "--dir", work, "--json", "--no-log", "--gateway",
-         os.environ["QV_LAB_GATEWAY"], "--outer", os.environ["QV_LAB_TARGET"],
-         "--metrics-listen", str(PORT)], stdout=subprocess.DEVNULL)
-    try:
-        deadline = time.monotonic() + 20
-        while scrape() is None and time.monotonic() < deadline:
-            time.sleep(0.1)
+    with serving(sys.argv[1], PORT) as proc:
         alone = measure(proc.pid)
         line("/metrics, no other client (reference)", *alone)
         print("  resident memory: %s" % rss(proc.pid))
@@ -181,10 +158,6 @@ def main():
             short = short or figures
             done.set()
             thread.join()
-    finally:
-        proc.kill()
-        proc.wait()
-        shutil.rmtree(work)
 
 
 main()

@@ -8,4 +8,4 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${QV_LAB_CLI:-}" ]; then
   exec "$root/tests/hosts/with-lab.sh" "$0" "$@"
 fi
-exec /usr/bin/python3 "$root/tests/bench/metrics_scrape_bench.py" "$root/build/native/src/quorvane"
+exec /usr/bin/python3 -B "$root/tests/bench/metrics_scrape_bench.py" "$root/build/native/src/quorvane"

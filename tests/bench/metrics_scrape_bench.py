@@ -1,33 +1,17 @@
 #!/usr/bin/python3
 """Figures for metrics_scrape.bench.sh, run in a lab's client namespace.
 Usage: metrics_scrape_bench.py QUORVANE"""
-import os
-import shutil
 import socket
 import statistics
-import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from metrics_bench_lab import scrape, serving
 
 PORT = 9464
 SCRAPES = 20
 REFERENCE_MS = 100  # the goal: a scrape answers within 100 ms whatever other clients do
-
-
-def scrape():
-    """Seconds for one scrape on a fresh connection; None without an answer in 30 s."""
-    start = time.monotonic()
-    try:
-        with socket.create_connection(("127.0.0.1", PORT), timeout=30) as s:
-            s.sendall(b"GET /metrics HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n")
-            data = b""
-            while chunk := s.recv(65536):
-                data += chunk
-        return time.monotonic() - start if data.startswith(b"HTTP/1.1 200 ") else None
-    except OSError:
-        return None
 
 
 def summary(times):
@@ -57,21 +41,13 @@ def slow_client(done):
 
 
 def main():
-    work = tempfile.mkdtemp()
-    proc = subprocess.Popen(
-        [sys.argv[1], "--dir", work, "--json", "--no-log", "--gateway",
-         os.environ["QV_LAB_GATEWAY"], "--outer", os.environ["QV_LAB_TARGET"],
-         "--metrics-listen", str(PORT)], stdout=subprocess.DEVNULL)
-    try:
-        deadline = time.monotonic() + 20
-        while scrape() is None and time.monotonic() < deadline:
-            time.sleep(0.1)
-        alone = [scrape() for _ in range(SCRAPES)]
+    with serving(sys.argv[1], PORT) as proc:
+        alone = [scrape(PORT) for _ in range(SCRAPES)]
         idle = [socket.create_connection(("127.0.0.1", PORT)) for _ in range(200)]
         done = threading.Event()
         threading.Thread(target=slow_client, args=(done,), daemon=True).start()
         time.sleep(1)
-        held = [scrape() for _ in range(SCRAPES)]
+        held = [scrape(PORT) for _ in range(SCRAPES)]
         threads, rss = proc_status(proc.pid)
         done.set()
         for s in idle:
@@ -80,10 +56,6 @@ def main():
         print("/metrics, 200 idle connections + 1 slow held: %s (reference: <= %d ms)"
               % (summary(held), REFERENCE_MS))
         print("  with those held: %d threads, RSS %s" % (threads, rss))
-    finally:
-        proc.kill()
-        proc.wait()
-        shutil.rmtree(work)
 
 
 main()

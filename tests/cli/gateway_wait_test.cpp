@@ -6,15 +6,12 @@
 #include <atomic>
 #include <thread>
 
+#include "support/adapters.h"
+
 namespace qv::cli {
 namespace {
 
-AdapterInfo Adapter(const char* description, const char* gateway) {
-  AdapterInfo a;
-  a.description = description;
-  a.gateway = gateway;
-  return a;
-}
+using test::Adapter;
 
 // The route comes on the fourth scan: nothing, nothing, an adapter without a gateway, then one
 // with. The wait is said once, and the first adapter that has a gateway is the answer.

@@ -37,6 +37,33 @@ struct Pipe {
   }
 };
 
+// Files of at most `length` bytes for this process (RLIMIT_FSIZE), SIGXFSZ ignored as the
+// program does, until Restore or the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t length) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = length;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() { Restore(); }
+
+  void Restore() {
+    if (std::exchange(restored_, true)) return;
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t previous_ = SIG_DFL;
+  bool restored_ = false;
+};
+
 // A reader that takes nothing: the write waits until the stop, then drops what is left.
 TEST(OutputChannel, AStopEndsTheWaitForAReaderThatTakesNothing) {
   Pipe pipe;
@@ -89,18 +116,12 @@ TEST(OutputChannel, AFileKeepsWholeLinesOnly) {
   const std::string path = dir.Join("out.json");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = old;
-  limit.rlim_cur = 16;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
+  FileSizeLimit limit(16);
   OutputChannel channel(fd);
   const auto first = channel.Write("{\"a\":1}\n{\"b\":22}\n");  // 8 + 9 bytes
   const auto second = channel.Write("{}\n");
   const auto third = channel.Write("{\"c\":3}\n");
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, previous);
+  limit.Restore();
   ::close(fd);
   EXPECT_EQ(first, OutputChannel::Outcome::Dropped);
   EXPECT_EQ(second, OutputChannel::Outcome::Written);
@@ -119,16 +140,10 @@ TEST(OutputChannel, AnAppendedFileKeepsWhatItHeld) {
   ASSERT_TRUE(WriteWholeFile(path, "earlier\n"));
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = old;
-  limit.rlim_cur = 16;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
+  FileSizeLimit limit(16);
   OutputChannel channel(fd);
   const auto first = channel.Write("one\ntwo two\n");  // 8 + 4 + 8 bytes
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, previous);
+  limit.Restore();
   ::close(fd);
   EXPECT_EQ(first, OutputChannel::Outcome::Dropped);
   EXPECT_EQ(ReadWholeFile(path), "earlier\none\n");

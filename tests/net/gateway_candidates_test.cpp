@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/adapters.h"
+
 namespace qv {
 namespace {
 
-AdapterInfo Adapter(const char* description, const char* gateway) {
-  AdapterInfo a;
-  a.description = description;
-  a.gateway = gateway;
-  return a;
-}
+using test::Adapter;
 
 TEST(GatewayCandidates, OneItemPerAdapterInScanOrder) {
   const std::vector<AdapterInfo> adapters = {
@@ -30,12 +27,8 @@ TEST(GatewayCandidates, OneItemPerAdapterInScanOrder) {
 }
 
 TEST(GatewayCandidates, Ipv6RoutersComeAfterTheIpv4Items) {
-  AdapterInfo a;
-  a.description = "Realtek PCIe GbE";
-  a.gateway = "192.168.1.1";
-  AdapterInfo b;
-  b.description = "Wi-Fi";
-  b.gateway = "0.0.0.0";
+  const AdapterInfo a = Adapter("Realtek PCIe GbE", "192.168.1.1");
+  const AdapterInfo b = Adapter("Wi-Fi", "0.0.0.0");
   const std::vector<Ipv6Gateway> routers = {{"Realtek PCIe GbE", "fe80::1%12"},
                                             {"Wi-Fi", "fd77:1234:5678:9abc:def0:1122:3344:5566"}};
   const std::vector<std::string> expected = {

@@ -78,7 +78,12 @@ TEST(CheckIpv6Literal, NamesAddressesAndZones) {
   EXPECT_EQ(CheckIpv6Literal("fe80::1%999999"), LiteralCheck::UnknownZone);
   EXPECT_EQ(CheckIpv6Literal("fe80::1%"), LiteralCheck::Malformed);
   EXPECT_EQ(CheckIpv6Literal("fd77::1::2"), LiteralCheck::Malformed);
-  EXPECT_FALSE(ResolveAddress("fe80::1%qvnosuch9", FamilyChoice::Ipv4First).has_value());
+  // What CheckIpv6Literal refuses resolves to nothing, in every family that takes IPv6.
+  for (const char* text : {"fe80::1%qvnosuch9", "fe80::1%999999", "fe80::1%0", "fe80::1%"}) {
+    for (const FamilyChoice choice : {FamilyChoice::Ipv4First, FamilyChoice::Ipv6Only}) {
+      EXPECT_FALSE(ResolveAddress(text, choice).has_value()) << text << int(choice);
+    }
+  }
 }
 
 // The rule of ResolveIPv4 holds in every family: a pasted IPv6 address with a line break is no

@@ -1,4 +1,4 @@
-// ICMPv6 messages as a raw socket hands them over, and the status of each kind.
+// ICMPv6 messages as a raw socket hands them over.
 #include "platform/posix/icmp6_packet.h"
 
 #include <gtest/gtest.h>
@@ -79,33 +79,6 @@ TEST(Icmp6Packet, AnythingElseIsNoAnswer) {
   std::vector<uint8_t> cut = QuotingError(3, 0);
   cut.resize(8 + 40 + 7);
   EXPECT_FALSE(DecodeIcmp6Message(cut.data(), cut.size(), kRouter));
-}
-
-TEST(Icmp6Status, EachKindHasTheWindowsCode) {
-  struct Case {
-    uint8_t type, code;
-    uint32_t status;
-  };
-  const Case table[] = {
-      {129, 0, ip_status::kSuccess},
-      {1, 0, ip_status::kDestNetUnreachable},
-      {1, 1, ip_status::kDestProtUnreachable},
-      {1, 2, ip_status::kDestScopeMismatch},
-      {1, 3, ip_status::kDestHostUnreachable},
-      {1, 4, ip_status::kDestPortUnreachable},
-      {1, 5, ip_status::kDestHostUnreachable},
-      {1, 6, ip_status::kDestHostUnreachable},
-      {2, 0, ip_status::kPacketTooBig},
-      {3, 0, ip_status::kTtlExpiredTransit},
-      {3, 1, ip_status::kTtlExpiredReassem},
-      {4, 0, ip_status::kParamProblem},
-      {4, 2, ip_status::kParamProblem},
-      {128, 0, ip_status::kGeneralFailure},
-      {0, 0, ip_status::kGeneralFailure},  // not an echo reply in ICMPv6
-  };
-  for (const Case& c : table) {
-    EXPECT_EQ(StatusFromIcmp6(c.type, c.code), c.status) << int(c.type) << "/" << int(c.code);
-  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/icmp.h"
 #include "platform/posix/icmp_packet.h"
 
 namespace qv {
@@ -13,33 +12,10 @@ constexpr uint8_t kNextHeaderIcmp6 = 58;
 
 bool QuotesItsCause(uint8_t type) { return type >= 1 && type <= 4; }
 
-// Destination unreachable (type 1), by code, as the Windows ICMPv6 service reports them.
-uint32_t StatusFromUnreachable6(uint8_t code) {
-  switch (code) {
-    case 0:  // no route to destination
-      return ip_status::kDestNetUnreachable;
-    case 1:  // administratively prohibited
-      return ip_status::kDestProtUnreachable;
-    case 2:  // beyond the scope of the source address
-      return ip_status::kDestScopeMismatch;
-    case 4:
-      return ip_status::kDestPortUnreachable;
-    default:  // address unreachable, failed policy, reject route
-      return ip_status::kDestHostUnreachable;
-  }
-}
-
 }  // namespace
 
 std::vector<uint8_t> Echo6RequestPacket(uint16_t id, uint16_t seq, std::string_view payload) {
-  std::vector<uint8_t> packet(kEchoHeaderLength + payload.size());
-  packet[0] = kEcho6Request;
-  packet[4] = uint8_t(id >> 8);
-  packet[5] = uint8_t(id);
-  packet[6] = uint8_t(seq >> 8);
-  packet[7] = uint8_t(seq);
-  std::memcpy(packet.data() + kEchoHeaderLength, payload.data(), payload.size());
-  return packet;
+  return EchoPacket(kEcho6Request, id, seq, payload);
 }
 
 std::optional<Icmp6Answer> DecodeIcmp6Message(const uint8_t* message, size_t length,
@@ -68,23 +44,6 @@ std::optional<Icmp6Answer> DecodeIcmp6Message(const uint8_t* message, size_t len
   std::memcpy(answer.destination.data(), inner + 24, 16);
   answer.dataSize = uint16_t(innerLength);
   return answer;
-}
-
-uint32_t StatusFromIcmp6(uint8_t type, uint8_t code) {
-  switch (type) {
-    case kEcho6Reply:
-      return ip_status::kSuccess;
-    case 1:
-      return StatusFromUnreachable6(code);
-    case 2:
-      return ip_status::kPacketTooBig;
-    case 3:
-      return code == 0 ? ip_status::kTtlExpiredTransit : ip_status::kTtlExpiredReassem;
-    case 4:
-      return ip_status::kParamProblem;
-    default:
-      return ip_status::kGeneralFailure;
-  }
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// ICMPv6 echo packets: the request we send, what comes back about it, its IP_STATUS code.
+// ICMPv6 echo packets: the request we send and what comes back about it.
 #pragma once
 
 #include <array>
@@ -34,8 +34,5 @@ std::vector<uint8_t> Echo6RequestPacket(uint16_t id, uint16_t seq, std::string_v
 // of a reply are the sender given by the socket; `receivedNs` is left 0.
 std::optional<Icmp6Answer> DecodeIcmp6Message(const uint8_t* message, size_t length,
                                               const std::array<uint8_t, 16>& sender);
-
-// kSuccess for an echo reply; the error's IP_STATUS code; kGeneralFailure otherwise.
-uint32_t StatusFromIcmp6(uint8_t type, uint8_t code);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
-// An ICMPv6 socket that sends echo requests and reads what comes back about them.
+// The IPv6 side of the echo socket: ICMPv6 over AF_INET6.
 #pragma once
+
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <optional>
@@ -7,43 +9,43 @@
 #include <vector>
 
 #include "platform/icmp.h"
+#include "platform/posix/echo_socket.h"
 #include "platform/posix/icmp6_packet.h"
-#include "platform/posix/icmp_socket.h"
+#include "platform/posix/icmp_packet.h"
 
 namespace qv {
 
-// Owns one ICMPv6 socket: a datagram ("ping") socket when net.ipv4.ping_group_range admits
-// the caller (the range serves both families), else a raw one (CAP_NET_RAW), which sees
-// every ICMPv6 message of the namespace, so answers are matched by id and sequence number.
-class Icmp6Socket {
- public:
-  // Nothing when neither kind opens; `error` then holds the errno of the last attempt.
-  static std::optional<Icmp6Socket> Open(int& error);
+struct Icmp6 {
+  using Answer = Icmp6Answer;
+  using Request = Echo6Request;
+  using Reply = Echo6Reply;
+  using SocketAddress = sockaddr_in6;
+  static constexpr int kDomain = AF_INET6;
+  static constexpr int kProtocol = IPPROTO_ICMPV6;
+  static constexpr int kHopLevel = IPPROTO_IPV6;
+  static constexpr int kHopOption = IPV6_UNICAST_HOPS;
+  static constexpr uint8_t kErrorOrigin = SO_EE_ORIGIN_ICMP6;
+  static constexpr uint32_t kRawIdSalt = 0x6666;
 
-  Icmp6Socket(Icmp6Socket&& other) noexcept;
-  Icmp6Socket& operator=(Icmp6Socket&& other) noexcept;
-  ~Icmp6Socket();
-
-  uint16_t id() const { return id_; }
-
-  // Sends one echo request; 0 or the errno of sendto. `hopLimit` 0: the system's default.
-  int Send(const Echo6Request& request, uint16_t seq, SendTime& sent);
-
-  // As IcmpSocket::Receive.
-  std::optional<Icmp6Answer> Receive(int64_t waitNs, int wakeFd, bool& woken);
-
- private:
-  Icmp6Socket(int fd, bool raw, uint16_t id) : fd_(fd), raw_(raw), id_(id) {}
-  static std::optional<Icmp6Socket> OpenDatagram();
-  static std::optional<Icmp6Socket> OpenRaw();
-  std::optional<Icmp6Answer> ReadErrorQueue();
-  std::optional<Icmp6Answer> ReadPacket();
-
-  int fd_ = -1;
-  bool raw_ = false;
-  uint16_t id_ = 0;
-  int hopLimit_ = 0;  // last hop limit set; 0: the system's default
-  std::vector<uint8_t> packet_;
+  static void EnableDatagramOptions(int fd);
+  // Lets through echo replies and the errors that quote a request; not the neighbour and
+  // router messages every link carries.
+  static void FilterRaw(int fd);
+  static SocketAddress Any();
+  static uint16_t PortOf(const SocketAddress& address) { return ntohs(address.sin6_port); }
+  static uint8_t HopLimit(const Request& request) { return request.hopLimit; }
+  static SocketAddress Destination(const Request& request);
+  static std::vector<uint8_t> RequestPacket(uint16_t id, uint16_t seq, std::string_view payload) {
+    return Echo6RequestPacket(id, seq, payload);
+  }
+  static Answer ErrorAnswer(const uint8_t* quoted, size_t length, const SocketAddress& destination,
+                            const ControlData& data);
+  static std::optional<Answer> PacketAnswer(const uint8_t* packet, size_t length, bool raw,
+                                            const SocketAddress& from, const ControlData& data);
+  // The reply record of an answer about our request.
+  static Reply ReplyFrom(const Answer& answer, int64_t roundTripNs);
 };
+
+using Icmp6Socket = EchoSocket<Icmp6>;
 
 }  // namespace qv

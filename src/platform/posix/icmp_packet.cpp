@@ -38,14 +38,19 @@ uint16_t Checksum(const uint8_t* bytes, size_t length) {
   return uint16_t(~sum);
 }
 
-std::vector<uint8_t> EchoRequestPacket(uint16_t id, uint16_t seq, std::string_view payload) {
+std::vector<uint8_t> EchoPacket(uint8_t type, uint16_t id, uint16_t seq, std::string_view payload) {
   std::vector<uint8_t> packet(kEchoHeaderLength + payload.size());
-  packet[0] = kEchoRequest;
+  packet[0] = type;
   packet[4] = uint8_t(id >> 8);
   packet[5] = uint8_t(id);
   packet[6] = uint8_t(seq >> 8);
   packet[7] = uint8_t(seq);
   std::memcpy(packet.data() + kEchoHeaderLength, payload.data(), payload.size());
+  return packet;
+}
+
+std::vector<uint8_t> EchoRequestPacket(uint16_t id, uint16_t seq, std::string_view payload) {
+  std::vector<uint8_t> packet = EchoPacket(kEchoRequest, id, seq, payload);
   const uint16_t sum = Checksum(packet.data(), packet.size());
   packet[2] = uint8_t(sum >> 8);
   packet[3] = uint8_t(sum);

@@ -32,6 +32,9 @@ uint16_t Checksum(const uint8_t* bytes, size_t length);
 
 inline uint16_t Read16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
 
+// An echo message of `type` (request of either family): header, then `payload`; checksum 0.
+std::vector<uint8_t> EchoPacket(uint8_t type, uint16_t id, uint16_t seq, std::string_view payload);
+
 // An echo request with its checksum filled in.
 std::vector<uint8_t> EchoRequestPacket(uint16_t id, uint16_t seq, std::string_view payload);
 

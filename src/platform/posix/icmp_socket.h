@@ -1,67 +1,51 @@
-// An ICMP socket that sends echo requests and reads what comes back about them.
+// The IPv4 side of the echo socket: ICMP over AF_INET.
 #pragma once
 
-#include <time.h>
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/icmp.h"
+#include "platform/posix/echo_socket.h"
 #include "platform/posix/icmp_packet.h"
 
 namespace qv {
 
-// A clock's reading in nanoseconds.
-inline int64_t ClockNs(clockid_t clock) {
-  timespec now;
-  clock_gettime(clock, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+struct Icmp4 {
+  using Answer = IcmpAnswer;
+  using Request = EchoRequest;
+  using Reply = EchoReply;
+  using SocketAddress = sockaddr_in;
+  static constexpr int kDomain = AF_INET;
+  static constexpr int kProtocol = IPPROTO_ICMP;
+  static constexpr int kHopLevel = IPPROTO_IP;
+  static constexpr int kHopOption = IP_TTL;
+  static constexpr uint8_t kErrorOrigin = SO_EE_ORIGIN_ICMP;
+  static constexpr uint32_t kRawIdSalt = 0;
 
-// When a request left, on both clocks: the kernel stamps replies on the real-time clock.
-struct SendTime {
-  int64_t monotonicNs = 0;
-  int64_t realtimeNs = 0;
+  static void EnableDatagramOptions(int fd);
+  // Lets through echo replies and the errors that can quote a request.
+  static void FilterRaw(int fd);
+  static SocketAddress Any();
+  static uint16_t PortOf(const SocketAddress& address) { return ntohs(address.sin_port); }
+  static uint8_t HopLimit(const Request& request) { return request.ttl; }
+  static SocketAddress Destination(const Request& request);
+  static std::vector<uint8_t> RequestPacket(uint16_t id, uint16_t seq, std::string_view payload) {
+    return EchoRequestPacket(id, seq, payload);
+  }
+  // An error-queue entry: `quoted` is our request as sent, `destination` where it went.
+  static Answer ErrorAnswer(const uint8_t* quoted, size_t length, const SocketAddress& destination,
+                            const ControlData& data);
+  // A packet read from the socket: a whole IP packet (raw) or the ICMP message alone.
+  static std::optional<Answer> PacketAnswer(const uint8_t* packet, size_t length, bool raw,
+                                            const SocketAddress& from, const ControlData& data);
+  // The reply record of an answer about our request.
+  static Reply ReplyFrom(const Answer& answer, int64_t roundTripNs);
 };
 
-// Owns one ICMP socket. A datagram ("ping") socket needs no privilege but only opens when the
-// caller's group is inside net.ipv4.ping_group_range (per network namespace; "1 0" admits
-// nobody, root included); a raw socket needs CAP_NET_RAW and sees every ICMP packet of the
-// namespace, so the caller must match answers to its own request.
-class IcmpSocket {
- public:
-  // The datagram socket when permitted, else the raw one; nothing when neither opens.
-  static std::optional<IcmpSocket> Open();
-
-  IcmpSocket(IcmpSocket&& other) noexcept;
-  IcmpSocket& operator=(IcmpSocket&& other) noexcept;
-  ~IcmpSocket();
-
-  uint16_t id() const { return id_; }  // echo id that this socket's requests carry
-  bool raw() const { return raw_; }
-
-  // Sends one echo request; 0 or the errno of sendto. `ttl` 0 keeps the system's default.
-  // `sent` gets the times of the moment before sendto, once the packet is ready.
-  int Send(uint32_t address, uint16_t seq, uint8_t ttl, std::string_view payload, SendTime& sent);
-
-  // Waits up to `waitNs` for one packet and decodes it; nothing when the wait ends first or
-  // the packet is not about an echo request. A readable `wakeFd` (-1: none) ends the wait
-  // early with `woken` set.
-  std::optional<IcmpAnswer> Receive(int64_t waitNs, int wakeFd, bool& woken);
-
- private:
-  IcmpSocket(int fd, bool raw, uint16_t id) : fd_(fd), raw_(raw), id_(id) {}
-  static std::optional<IcmpSocket> OpenDatagram();
-  static std::optional<IcmpSocket> OpenRaw();
-  std::optional<IcmpAnswer> ReadErrorQueue();
-  std::optional<IcmpAnswer> ReadPacket();
-
-  int fd_ = -1;
-  bool raw_ = false;
-  uint16_t id_ = 0;
-  uint8_t ttl_ = 0;              // last TTL set on the socket; 0: the system's default
-  std::vector<uint8_t> packet_;  // receive buffer, made at the first read
-};
+using IcmpSocket = EchoSocket<Icmp4>;
 
 }  // namespace qv

@@ -1,6 +1,9 @@
 // The threads that run the ICMP service's synchronous calls, IPv4 and IPv6 alike.
 #pragma once
 
+// windows.h for the job's event.
+#include <windows.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,12 +13,37 @@
 
 namespace qv {
 
-// One echo: Run does the whole call on a pool thread and then signals its caller.
+// One echo: Run does the whole call (Call) on a pool thread and then signals its caller
+// through the job's own event. A job is shared between its caller and its thread, so that
+// it outlives its call even when the caller gave up on a cancel.
 class EchoWork {
  public:
-  virtual ~EchoWork() = default;
-  virtual void Run() = 0;
+  EchoWork() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  EchoWork(const EchoWork&) = delete;
+  EchoWork& operator=(const EchoWork&) = delete;
+  virtual ~EchoWork() {
+    if (done_ != nullptr) CloseHandle(done_);
+  }
+
+  bool valid() const { return done_ != nullptr; }
+  HANDLE done() const { return done_; }
+
+  void Run() {
+    Call();
+    SetEvent(done_);
+  }
+
+ protected:
+  virtual void Call() = 0;  // on the job's own thread: the whole exchange
+
+ private:
+  const HANDLE done_;
 };
+
+// Room in a reply area beyond the reply record: the echoed data of the largest request a
+// worker sends, and the 8 bytes of an ICMP error message.
+inline constexpr size_t kLargestWorkerRequest = 1024;
+inline constexpr size_t kErrorMessageLength = 8;
 
 // Calls still running, whether their caller waits for them or gave up on a cancel, run on a
 // small pool of long-lived threads rather than a thread per echo (two a second per session).
@@ -73,10 +101,14 @@ class EchoThreads {
   int running_ = 0;       // jobs handed in and not yet finished
 };
 
-
-
 // The one pool of the process (both families share it, so WaitForAbandonedEchoes waits for
 // every pending call).
 EchoThreads& EchoPool();
+
+class WakeEvent;
+
+// Hands `job` (valid) to the pool and waits until it is done (true) or `cancel` is set
+// (false: the job ends on its thread at its own time-out).
+bool RunUntilDone(std::shared_ptr<EchoWork> job, const WakeEvent* cancel);
 
 }  // namespace qv

@@ -18,11 +18,6 @@ namespace qv {
 
 namespace {
 
-// Room for the reply record, the echoed data of the largest request a worker sends, and the
-// 8 bytes of an ICMP error message.
-constexpr size_t kLargestWorkerRequest = 1024;
-constexpr size_t kErrorMessageLength = 8;
-
 // One echo, sent synchronously on a pool thread that shares ownership of everything the
 // service touches. Asynchronous IcmpSendEcho2 (with an event) was tried first: under Wine the
 // reply area and the status block are written by the thread that started the request, after
@@ -36,22 +31,12 @@ class EchoJob : public EchoWork {
         address_(request.address),
         ttl_(request.ttl),
         timeoutMs_(request.timeoutMs),
-        done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         area_((sizeof(ICMP_ECHO_REPLY) + std::max(payload_.size(), kLargestWorkerRequest) +
                kErrorMessageLength) /
                   sizeof(ICMP_ECHO_REPLY) +
               1) {}
-  EchoJob(const EchoJob&) = delete;
-  EchoJob& operator=(const EchoJob&) = delete;
-  ~EchoJob() {
-    if (done_ != nullptr) CloseHandle(done_);
-  }
 
-  bool valid() const { return done_ != nullptr; }
-  HANDLE done() const { return done_; }
-
-  // On the job's own thread: the whole exchange, then `done`.
-  void Run() override {
+  void Call() override {
     const HANDLE icmp = IcmpCreateFile();
     if (icmp == INVALID_HANDLE_VALUE) {
       noService_ = true;
@@ -65,7 +50,6 @@ class EchoJob : public EchoWork {
       reply_ = Parse(count, count == 0 ? GetLastError() : 0);
       IcmpCloseHandle(icmp);
     }
-    SetEvent(done_);
   }
 
   // After `done`.
@@ -104,7 +88,6 @@ class EchoJob : public EchoWork {
   const uint32_t address_;
   const uint8_t ttl_;
   const uint32_t timeoutMs_;
-  const HANDLE done_;
   std::vector<ICMP_ECHO_REPLY> area_;  // aligned reply area
   EchoReply reply_;
   bool noService_ = false;
@@ -116,11 +99,7 @@ EchoOutcome SendEcho(const EchoRequest& request, EchoReply& reply, const WakeEve
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
   auto job = std::make_shared<EchoJob>(request);
   if (!job->valid()) return EchoOutcome::NoService;
-  EchoPool().Run(job);
-  HANDLE waits[2] = {job->done(), cancel ? HANDLE(cancel->native()) : nullptr};
-  if (WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-    return EchoOutcome::Cancelled;  // the job ends on its thread at its own time-out
-  }
+  if (!RunUntilDone(job, cancel)) return EchoOutcome::Cancelled;
   if (job->noService()) return EchoOutcome::NoService;
   reply = job->reply();
   return EchoOutcome::Finished;

@@ -21,8 +21,6 @@
 namespace qv {
 namespace {
 
-constexpr size_t kLargestWorkerRequest = 1024;
-constexpr size_t kErrorMessageLength = 8;
 constexpr size_t kStatusBlockLength = 16;  // IO_STATUS_BLOCK, which the service also wants
 
 class Echo6Job : public EchoWork {
@@ -31,7 +29,6 @@ class Echo6Job : public EchoWork {
       : payload_(request.payload),
         hopLimit_(request.hopLimit),
         timeoutMs_(request.timeoutMs),
-        done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         area_((kIcmp6ReplyLength + std::max(payload_.size(), kLargestWorkerRequest) +
                kErrorMessageLength + kStatusBlockLength) /
                   sizeof(uint64_t) +
@@ -41,16 +38,8 @@ class Echo6Job : public EchoWork {
     destination_.sin6_scope_id = request.scopeId;
     source_.sin6_family = AF_INET6;  // the unspecified address: the system picks
   }
-  Echo6Job(const Echo6Job&) = delete;
-  Echo6Job& operator=(const Echo6Job&) = delete;
-  ~Echo6Job() override {
-    if (done_ != nullptr) CloseHandle(done_);
-  }
 
-  bool valid() const { return done_ != nullptr; }
-  HANDLE done() const { return done_; }
-
-  void Run() override {
+  void Call() override {
     const HANDLE icmp = Icmp6CreateFile();
     if (icmp == INVALID_HANDLE_VALUE) {
       parsed_.noService = true;
@@ -69,7 +58,6 @@ class Echo6Job : public EchoWork {
                                 lastError, size);
       IcmpCloseHandle(icmp);
     }
-    SetEvent(done_);
   }
 
   const Icmp6Parsed& parsed() const { return parsed_; }  // after `done`
@@ -80,7 +68,6 @@ class Echo6Job : public EchoWork {
   sockaddr_in6 source_{};
   const uint8_t hopLimit_;
   const uint32_t timeoutMs_;
-  const HANDLE done_;
   std::vector<uint64_t> area_;  // aligned reply area
   Icmp6Parsed parsed_;
 };
@@ -91,11 +78,7 @@ EchoOutcome SendEcho6(const Echo6Request& request, Echo6Reply& reply, const Wake
   if (cancel != nullptr && cancel->IsSet()) return EchoOutcome::Cancelled;
   auto job = std::make_shared<Echo6Job>(request);
   if (!job->valid()) return EchoOutcome::NoService;
-  EchoPool().Run(job);
-  HANDLE waits[2] = {job->done(), cancel ? HANDLE(cancel->native()) : nullptr};
-  if (WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-    return EchoOutcome::Cancelled;
-  }
+  if (!RunUntilDone(job, cancel)) return EchoOutcome::Cancelled;
   if (job->parsed().noService) return EchoOutcome::NoService;
   reply = job->parsed().reply;
   return EchoOutcome::Finished;

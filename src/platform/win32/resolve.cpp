@@ -6,33 +6,16 @@
 #include <cstring>
 
 #include "platform/cancellable_lookup.h"
+#include "platform/win32/winsock_session.h"
 #include "util/text_ops.h"
 
 namespace qv {
 
 namespace {
 
-// gethostbyname works only between WSAStartup and WSACleanup.
-class WinsockSession {
- public:
-  WinsockSession() {
-    WSADATA data;
-    started_ = WSAStartup(MAKEWORD(2, 0), &data) == 0;
-  }
-  WinsockSession(const WinsockSession&) = delete;
-  WinsockSession& operator=(const WinsockSession&) = delete;
-  ~WinsockSession() {
-    if (started_) WSACleanup();
-  }
-  bool started() const { return started_; }
-
- private:
-  bool started_ = false;
-};
-
 // The whole answer copied out of gethostbyname's per-thread entry.
 std::optional<Ipv4Address> LookUp(const std::string& name) {
-  WinsockSession winsock;
+  const WinsockSession winsock;
   if (!winsock.started()) return std::nullopt;
   const hostent* entry = gethostbyname(name.c_str());  // the text is in the ANSI code page
   if (entry == nullptr || entry->h_addrtype != AF_INET || entry->h_length != 4 ||
@@ -47,7 +30,7 @@ std::optional<Ipv4Address> LookUp(const std::string& name) {
 // Dotted numbers in every form inet_addr takes ("127.1" too) need no resolver and no thread;
 // gethostbyname reads them the same way.
 std::optional<Ipv4Address> Numeric(const std::string& name) {
-  WinsockSession winsock;
+  const WinsockSession winsock;
   if (!winsock.started()) return std::nullopt;
   const unsigned long address = inet_addr(name.c_str());
   if (address == INADDR_NONE && name != "255.255.255.255") return std::nullopt;
