@@ -18,9 +18,10 @@ namespace qv::app {
 namespace {
 
 constexpr UINT kRepaintMs = 1000;
-// Rows at 96 DPI: the view buttons, the state line, the plots, the pointer line.
+// Rows at 96 DPI: the view buttons, the state (the verdict, and where the route watch placed
+// the latest outage, which may take two rows of its own), the plots, the pointer line.
 constexpr int kMargin = 8, kButtonWidth = 92, kButtonHeight = 24, kStateTop = 38, kTextHeight = 18,
-              kPlotsTop = 62, kPointerFromBottom = 26;
+              kStateRows = 3, kPlotsTop = 98, kPointerFromBottom = 26;
 constexpr const char* kViewTexts[] = {"最近10分钟", "最近1小时", "整个会话"};
 
 class GraphWindow {
@@ -74,7 +75,7 @@ void GraphWindow::CreateControls() {
   }
   const int textWidth = kGraphClientWidth - 2 * kMargin;
   make(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kIdGraphVerdict,
-       RECT{kMargin, kStateTop, textWidth, kTextHeight});
+       RECT{kMargin, kStateTop, textWidth, kStateRows * kTextHeight});
   make(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kIdGraphPointer,
        RECT{kMargin, kGraphClientHeight - kPointerFromBottom + 4, textWidth, kTextHeight});
   ChooseView(GraphView::LastTenMinutes);

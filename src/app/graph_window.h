@@ -22,7 +22,7 @@ inline constexpr UINT kGraphSystemCommand = 0x0220;
 void AddGraphMenuItem(HWND window);
 
 // Client size at 96 DPI.
-inline constexpr int kGraphClientWidth = 760, kGraphClientHeight = 470;
+inline constexpr int kGraphClientWidth = 760, kGraphClientHeight = 506;
 
 struct GraphSource {
   const LiveGraph* graph = nullptr;

@@ -22,7 +22,14 @@ MainWindow::MainWindow(std::string settingsPath)
 MainWindow::~MainWindow() {
   // A session still running here (the window failed to close normally) ends before the view
   // it reports to goes away.
-  if (session_ && session_->IsRunning()) session_->Stop();
+  if (session_ && session_->IsRunning()) {
+    session_->RequestStop();
+    session_->WaitForWorkers();
+    if (routeWatch_) routeWatch_->Stop();
+    session_->FinishStop();
+  }
+  routeWatch_.reset();
+  placements_.Close();
   queue_.Destroy();
   session_.reset();
   if (font_) DeleteObject(font_);

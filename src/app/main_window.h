@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/line_light_icons.h"
 #include "app/main_layout.h"
+#include "app/session_route_watch.h"
 #include "app/speed_window_runner.h"
 #include "app/trace_window.h"
 #include "app/win/log_box.h"
@@ -28,6 +30,13 @@ namespace qv::app {
 
 // The workers' probe updates on their way to the main window.
 using UiQueue = Mailbox<ProbeUpdate>;
+
+// A placed outage of the route watch on its way to the main window: the line the graph
+// window's state shows.
+struct PlacementNote {
+  uint64_t generation = 0;  // of the session whose watch placed it
+  std::string line;
+};
 
 class MainWindow final : public SessionView {
  public:
@@ -82,6 +91,10 @@ class MainWindow final : public SessionView {
   void UnlockAfterSession();
   void DrainUpdates();
   void ApplyUpdate(ProbeUpdate& update);
+  // The route watch beside a logged session (main_window_route.cpp).
+  void StartRouteWatch(const SessionSettings& settings);
+  void StopRouteWatch();
+  void DrainPlacements();
 
   // The line's live picture, the icon's light and the outage balloons (main_window_line.cpp).
   void StartLine(const SessionSettings& settings);
@@ -124,6 +137,11 @@ class MainWindow final : public SessionView {
   TraceWindow trace_;  // alive for the whole run, whether its window is open or not
   SpeedWindowRunner speedRunner_;
   std::unique_ptr<Session> session_;
+  // The route watch of the running session, or null. Made before the workers start and
+  // destroyed after they have ended, so their NoteProbe calls always find it alive.
+  std::unique_ptr<SessionRouteWatch> routeWatch_;
+  Mailbox<PlacementNote> placements_;
+  std::string lastPlacement_;  // the last session's latest placed outage, or empty
   // The line as the probes of the last session showed it; kept after its stop.
   LiveGraph graph_;
   std::unique_ptr<LiveDiagnosis> live_;
@@ -136,6 +154,7 @@ class MainWindow final : public SessionView {
   bool closeAfterStop_ = false;
   bool loggingNoticeDue_ = false;  // logging failed while the stop was waiting
   bool ipv6NoticeGiven_ = false;   // this session said IPv6 is not available here
+  std::atomic<bool> loggingFailureTold_{false};  // this session's logging failure was said
   // The addresses the last session probed, for its report.
   std::array<std::string, 2> sessionAddresses_;
 };

@@ -76,6 +76,7 @@ void MainWindow::OnCreate() {
   CreateFonts();
   CreateControls();
   queue_.Create([this] { DrainUpdates(); });
+  placements_.Create([this] { DrainPlacements(); });
   // Creation sequence: the panel captions, the gateway list, the settings.
   for (ProbeTarget target : kProbeTargets) {
     SetControlText(PanelItem(target, kOffGroup), TextsOf(target).baseCaption);

@@ -43,7 +43,16 @@ void MainWindow::OpenGraph() {
 
 std::string MainWindow::LineStateText() const {
   if (!live_) return "尚未开始测试：开始后这里显示线路的状况";
-  return LineNowText(live_->Now());
+  const LineNow now = live_->Now();
+  std::string text = LineNowText(now);
+  // The route watch places an outage when it has ended; the line under the verdict says
+  // where the latest one started, in the words of the terminal's final report.
+  if (now.outerDown && routeWatch_) {
+    text += "\r\n哪一跳: 本次中断结束后判断";
+  } else if (!lastPlacement_.empty()) {
+    text += "\r\n哪一跳: " + lastPlacement_;
+  }
+  return text;
 }
 
 }  // namespace qv::app

@@ -89,14 +89,18 @@ void MainWindow::StartSession() {
   Enable(kIdEditGatewaySize, false);
   Enable(kIdEditOuterSize, false);
   StartLine(settings);
+  StartRouteWatch(settings);
   ipv6NoticeGiven_ = false;
+  loggingFailureTold_ = false;
   // The session clears the panels and log boxes (ClearTarget), writes the start lines and
   // starts the workers.
   if (session_->Start(settings) != StartResult::Started) {
+    routeWatch_.reset();
     UnlockAfterSession();
     ShowMessage(kEmptyGatewayMessage, 0, "温馨提示：");
     return;
   }
+  if (routeWatch_) routeWatch_->Start(settings.outerAddress, session_->logDirectory());
   sessionAddresses_ = {TrimText(settings.gatewayAddress), settings.outerAddress};
   LockForSession(settings.logging);
   tray_.Show(window_, iconSmall_);
@@ -139,6 +143,7 @@ void MainWindow::StopSession() {
   HANDLE ended = reinterpret_cast<HANDLE>(session_->WorkersEndedEvent().native());
   while (!session_->WorkersEnded()) PumpedWait(1000, 0, ended);
   DrainUpdates();  // every probe line before the stop lines
+  StopRouteWatch();  // its last lines before the session's files close
   session_->FinishStop();
   for (LogBox& box : logs_) box.Flush();
   UnlockAfterSession();
@@ -186,9 +191,14 @@ void MainWindow::ApplyUpdate(ProbeUpdate& update) {
   }
 }
 
-void MainWindow::ShowProbe(ProbeUpdate update) { queue_.Post(std::move(update)); }
+void MainWindow::ShowProbe(ProbeUpdate update) {
+  if (routeWatch_) routeWatch_->NoteProbe(update);  // at the probe's end, as the watch's clock needs
+  queue_.Post(std::move(update));
+}
 
+// From the session and from its route watch, each once per session: the user hears it once.
 void MainWindow::LoggingFailed() {
+  if (loggingFailureTold_.exchange(true)) return;
   if (window_) PostMessageW(window_, kMsgLoggingFailed, 0, 0);
 }
 

@@ -66,6 +66,7 @@ void MainWindow::OnDestroy() {
   CloseRecordList();
   KillTimer(window_, kIdTimerLogBoxes);
   queue_.Destroy();
+  placements_.Close();
   tray_.Remove();
   PostQuitMessage(0);
 }

@@ -56,7 +56,7 @@ TEST(GraphWindow, DrawsTheSessionAndFollowsIt) {
   RECT client{};
   GetClientRect(graph, &client);
   EXPECT_EQ(client.right, 760);
-  EXPECT_EQ(client.bottom, 470);
+  EXPECT_EQ(client.bottom, 506);
   EXPECT_TRUE(ViewChosen(graph, 0));
   EXPECT_FALSE(ControlTextOf(graph, kIdGraphVerdict).empty());
 

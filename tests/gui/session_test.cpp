@@ -157,7 +157,7 @@ TEST(Session, LoopbackSessionShowsAndWritesItsResults) {
   EXPECT_EQ(CopyLogLines(app, kOuter, 1, 2), log[1] + "\r\n" + log[2]);
 
   // Files: one session directory named by its start time, the gateway's four files (both
-  // record boxes on), the outer target's result and flow files.
+  // record boxes on), the outer target's result and flow files and the route watch's file.
   const auto sessions = dir.List("log");
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].size(), 14u);
@@ -167,7 +167,7 @@ TEST(Session, LoopbackSessionShowsAndWritesItsResults) {
             (std::vector<std::string>{"0.测试结果.txt", "1.流水记录.txt", "2.大ping值记录.txt",
                                       "3.超时丢包记录.txt"}));
   EXPECT_EQ(dir.List(session + "外网"),
-            (std::vector<std::string>{"0.测试结果.txt", "1.流水记录.txt"}));
+            (std::vector<std::string>{"0.测试结果.txt", "1.流水记录.txt", "4.路由记录.txt"}));
   const char* folders[] = {"IP\\", "外网\\"};
   for (int target : {kGateway, kOuter}) {
     SCOPED_TRACE(folders[target]);

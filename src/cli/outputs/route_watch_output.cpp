@@ -5,21 +5,14 @@
 
 #include "core/json_text.h"
 #include "core/probe_target.h"
+#include "net/route_log_file.h"
 #include "net/route_log_text.h"
-#include "platform/clock.h"
-#include "platform/time_format.h"
 #include "util/conversions.h"
 
 namespace qv::cli {
 namespace {
 
 constexpr uint32_t kOuterProbeWaitMs = 5000;  // the probe worker's wait for each reply
-constexpr double kMsPerDay = 86400000.0;
-
-// The wall-clock time of a moment of the watch's clock.
-std::string StampOf(int64_t atMs) {
-  return FormatTime(CurrentTime() - double(WatchClockMs() - atMs) / kMsPerDay);
-}
 
 std::string HopsJson(const RouteFigures& route) {
   std::string json = "[";
@@ -39,7 +32,7 @@ std::string EventJson(const RouteEvent& event) {
   if (event.kind == RouteEventKind::Placed) {
     const OutagePlacement& o = event.outage;
     line.Text("event", "outage_placement")
-        .Text("start", StampOf(o.startMs))
+        .Text("start", WatchStamp(o.startMs))
         .Int("duration_ms", o.endMs - o.startMs)
         .Int("lost_probes", o.lostProbes)
         .Bool("open_at_end", o.openAtEnd)
@@ -52,7 +45,7 @@ std::string EventJson(const RouteEvent& event) {
     return line.Text("zone", PlacementZoneName(o.placement.zone)).Close();
   }
   line.Text("event", event.kind == RouteEventKind::RouteFound ? "route" : "route_change")
-      .Text("time", StampOf(event.atMs))
+      .Text("time", WatchStamp(event.atMs))
       .Int("route", event.route.id);
   if (event.kind == RouteEventKind::RouteChanged) line.Int("previous_route", event.previousRouteId);
   return line.Raw("hops", HopsJson(event.route)).Close();
@@ -74,12 +67,8 @@ RouteWatchOutput::~RouteWatchOutput() { Stop(); }
 bool RouteWatchOutput::Start(const std::string& outerHost, const std::string& logDirectory) {
   bool opened = true;
   if (!logDirectory.empty()) {
-    const std::string path = JoinPath(JoinPath(logDirectory, TargetFolderName(ProbeTarget::Outer)),
-                                      kRouteLogFileName);
     std::lock_guard guard(mutex_);
-    log_ = OpenRewrite(path);
-    opened = AppendLine(log_, kRouteLogTitle);
-    logFailed_ = !opened;
+    opened = log_.Open(JoinPath(logDirectory, TargetFolderName(ProbeTarget::Outer)));
   }
   watch_.Start(outerHost);
   return opened;
@@ -96,7 +85,7 @@ void RouteWatchOutput::Stop() {
                   .Close());
   }
   std::lock_guard guard(mutex_);
-  CloseFile(log_);
+  log_.Close();
 }
 
 void RouteWatchOutput::OnProbe(const ProbeUpdate& update) {
@@ -106,19 +95,10 @@ void RouteWatchOutput::OnProbe(const ProbeUpdate& update) {
 }
 
 void RouteWatchOutput::OnRouteEvent(const RouteEvent& event) {
-  const std::string start =
-      event.kind == RouteEventKind::Placed ? StampOf(event.outage.startMs) : std::string();
-  const std::vector<std::string> lines = RouteEventLines(event, StampOf(event.atMs), start);
   {
     std::lock_guard guard(mutex_);
-    for (const std::string& line : lines) {
-      if (log_ && !AppendLine(log_, line)) logFailed_ = true;
-    }
-    if (event.kind == RouteEventKind::Placed) {
-      placements_.push_back("外网中断 " + start + " 约" +
-                            IntText(int32_t((event.outage.endMs - event.outage.startMs + 500) / 1000)) +
-                            "秒  " + PlacementText(event.outage));
-    }
+    log_.Write(event);
+    if (event.kind == RouteEventKind::Placed) placements_.push_back(OutagePlacementLine(event.outage));
   }
   if (jsonLine_ && event.kind != RouteEventKind::Minute) jsonLine_(EventJson(event));
 }
@@ -127,9 +107,7 @@ void RouteWatchOutput::OnRouteUnavailable(std::string_view text) {
   {
     std::lock_guard guard(mutex_);
     unavailable_ = std::string(text);
-    if (log_ && !AppendLine(log_, StampOf(WatchClockMs()) + "    " + unavailable_)) {
-      logFailed_ = true;
-    }
+    log_.WriteNote(unavailable_);
   }
   if (jsonLine_) {
     jsonLine_(JsonObject().Text("event", "route_unavailable").Text("reason", text).Close());
@@ -158,7 +136,7 @@ std::vector<std::string> RouteWatchOutput::ReportLines() const {
 
 bool RouteWatchOutput::logFailed() const {
   std::lock_guard guard(mutex_);
-  return logFailed_;
+  return log_.failed();
 }
 
 std::string RouteReportText(const RouteWatchOutput& route) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/probe_feed.h"
+#include "net/route_log_file.h"
 #include "net/route_watch.h"
-#include "platform/fs.h"
 
 namespace qv::cli {
 
@@ -41,8 +41,7 @@ class RouteWatchOutput : public ProbeListener, public RouteWatchListener {
  private:
   std::function<void(std::string)> jsonLine_;
   mutable std::mutex mutex_;  // guards the members below
-  FileHandle log_;
-  bool logFailed_ = false;
+  RouteLogFile log_;
   std::vector<std::string> placements_;
   std::string unavailable_;
   RouteWatch watch_;  // last: stopped before the members its events use go
