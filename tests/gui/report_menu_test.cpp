@@ -7,65 +7,16 @@
 #include <cstdio>
 
 #include "gui_test.h"
+#include "harness/html_opener.h"
 
 namespace qv::gui {
 namespace {
 
 constexpr UINT kReportSystemCommand = 0x0210;  // app/report_menu.h
 
-// Puts fake_browser.exe into the program directory and makes it the program that opens .html
-// files, for the test's lifetime; it records what it opened in opened.txt there.
-class HtmlOpener {
- public:
-  explicit HtmlOpener(const ProgramDir& dir) {
-    const std::string exe = dir.Join("fake_browser.exe"), record = dir.Join("opened.txt");
-    if (!CopyFileA(QV_FAKE_BROWSER_EXE, exe.c_str(), FALSE)) return;
-    char old[512] = "";
-    LONG size = sizeof old;
-    hadOld_ = RegQueryValueA(HKEY_CLASSES_ROOT, ".html", old, &size) == ERROR_SUCCESS;
-    old_ = old;
-    const std::string command = "\"" + exe + "\" \"" + record + "\" \"%1\"";
-    ok_ = Set(".html", kClass) && Set(std::string(kClass) + "\\shell\\open\\command", command);
-  }
-  ~HtmlOpener() {
-    if (hadOld_) {
-      Set(".html", old_);
-    } else {
-      RegDeleteKeyA(HKEY_CLASSES_ROOT, ".html");
-    }
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, kClass);
-  }
-  bool ok() const { return ok_; }
+bool Contains(const std::string& page, const std::string& gbk) { return PageContains(page, gbk); }
 
- private:
-  static constexpr const char* kClass = "qvtest.report";
-  static bool Set(const std::string& key, const std::string& value) {
-    return RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(),
-                        static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
-  }
-  bool hadOld_ = false;
-  bool ok_ = false;
-  std::string old_;
-};
-
-// GBK (the test's texts) to UTF-8 (the page's).
-std::string Utf8(const std::string& gbk) {
-  const std::wstring wide = Widen(gbk);
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
-                      nullptr);
-  return text;
-}
-
-bool Contains(const std::string& page, const std::string& gbk) {
-  return page.find(Utf8(gbk)) != std::string::npos;
-}
-
-bool Complete(const std::string& page) {
-  return page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0;
-}
+bool Complete(const std::string& page) { return PageComplete(page); }
 
 // The report command, answered "是" (the session it offers); the file it then writes, whole.
 std::string ReportOfOfferedSession(const QuorvaneApp& app, const ProgramDir& dir,
@@ -101,7 +52,7 @@ TEST(ReportMenu, NamesTheAddressesAndSaysWhenTheSessionStillRuns) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
   ASSERT_TRUE(dir.Write("ini.ini", LoggedSessionIni("127.0.0.2")));
-  const HtmlOpener opener(dir);
+  const HtmlOpener opener(dir, QV_FAKE_BROWSER_EXE);
   ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
@@ -181,7 +132,7 @@ TEST(ReportMenu, ACommandGivenWhileAReportIsWrittenComesAfterIt) {
     ASSERT_TRUE(CreateDirectoryA(dir.Join(folder).c_str(), nullptr));
   }
   ASSERT_TRUE(dir.Write("log\\20200913000000\\IP\\1.流水记录.txt", LongFlow(30 * 86400)));
-  const HtmlOpener opener(dir);
+  const HtmlOpener opener(dir, QV_FAKE_BROWSER_EXE);
   ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());
@@ -238,7 +189,7 @@ TEST(ReportMenu, WritesTheLastSessionsReportAndOpensIt) {
   ProgramDir dir;
   ASSERT_TRUE(dir.ready());
   ASSERT_TRUE(dir.Write("ini.ini", LoggedSessionIni("127.0.0.1")));
-  const HtmlOpener opener(dir);
+  const HtmlOpener opener(dir, QV_FAKE_BROWSER_EXE);
   ASSERT_TRUE(opener.ok());
   QuorvaneApp app(dir);
   ASSERT_TRUE(app.main());

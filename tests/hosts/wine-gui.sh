@@ -15,6 +15,8 @@
 #   status. Only these lines are understood; anything else is refused:
 #     responder SCRIPT       responder.sh SCRIPT (letters, digits, "," and "/" only)
 #     silence rN on|off      silence.sh rN on|off
+#     fault CASE on|off      chain-lab.sh fault QV_CHAIN_RUN CASE on|off (run by chain-gui.sh;
+#                            CASE loss-r1..loss-r5, limit-r2, silent-tgt or route)
 set -uo pipefail
 PREFIX=${1:?usage: wine-gui.sh PREFIX TEST_EXE [GTEST_ARG...]}
 EXE=${2:?usage: wine-gui.sh PREFIX TEST_EXE [GTEST_ARG...]}
@@ -61,6 +63,9 @@ serve() {  # serve N.req: carries out one request and answers it
     "$HOSTS_DIR/responder.sh" "${BASH_REMATCH[1]}" >/dev/null; status=$?
   elif [[ $line =~ ^silence\ (r[123])\ (on|off)$ ]]; then
     "$HOSTS_DIR/silence.sh" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"; status=$?
+  elif [[ -n ${QV_CHAIN_RUN:-} && $line =~ ^fault\ (loss-r[1-5]|limit-r2|silent-tgt|route)\ (on|off)$ ]]; then
+    "$HOSTS_DIR/chain-lab.sh" fault "$QV_CHAIN_RUN" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    status=$?
   else
     echo "wine-gui.sh: refused request: $line" >&2
   fi

@@ -80,4 +80,10 @@ int ResponderRequests() {
   return lines;
 }
 
+bool InsideChain() { return !Env("QV_CHAIN_RUN").empty(); }
+
+bool ChainFault(const std::string& fault, bool on) {
+  return Ask("fault " + fault + (on ? " on" : " off"));
+}
+
 }  // namespace qv::gui::lab

@@ -24,4 +24,9 @@ bool Silence(const std::string& node, bool on);
 // How many echo requests the lab's responders have seen since the lab was built.
 int ResponderRequests();
 
+// True inside the chain of routers of tests/hosts/chain-gui.sh (rather than with-lab.sh's lab).
+bool InsideChain();
+// Turns one of the chain's faults (tests/hosts/chain-lab.sh: loss-r3, limit-r2, ...) on or off.
+bool ChainFault(const std::string& fault, bool on);
+
 }  // namespace qv::gui::lab
