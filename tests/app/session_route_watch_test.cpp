@@ -126,5 +126,38 @@ TEST(SessionRouteWatch, ARouteFileThatCannotBeMadeIsSaidOnce) {
   EXPECT_FALSE(FileExists(dir.Join(TargetFolderName(ProbeTarget::Outer))));
 }
 
+// An IPv6 outer host on a system without ICMPv6 echo: nothing is sent, the file says why on a
+// stamped line of its own, and so does the graph window's line.
+TEST(SessionRouteWatch, SaysWhyTheRouteCannotBeWatched) {
+  test::TempDir dir;
+  ASSERT_TRUE(MakeDirectory(dir.Join(TargetFolderName(ProbeTarget::Outer))));
+  const std::string file = JoinPath(dir.Join(TargetFolderName(ProbeTarget::Outer)), kRouteLogFileName);
+  std::atomic<int> sent{0};
+  RouteWatchServices services = ScriptedNetwork(sent);
+  services.resolveAddress = [](std::string_view, const WakeEvent*) -> std::optional<IpAddress> {
+    IpAddress address;
+    address.family = IpFamily::V6;
+    address.v6[0] = 0xfd;
+    address.text = "fd00::2";
+    return address;
+  };
+  services.ipv6Problem = [] { return std::string("no ICMPv6 here"); };
+  Heard heard;
+  SessionRouteWatch watch(heard.Callbacks(), services);
+  watch.Start("dest6.test", dir.path());
+  {
+    std::unique_lock lock(heard.mutex);
+    ASSERT_TRUE(heard.changed.wait_for(lock, std::chrono::seconds(60),
+                                       [&] { return !heard.placed.empty(); }));
+    EXPECT_EQ(heard.placed, std::vector<std::string>{std::string(kRouteWatchNoIpv6Text)});
+  }
+  watch.Stop();
+  const std::string text = ReadWholeFile(file);
+  const std::string title = std::string(kRouteLogTitle) + "\r\n";
+  ASSERT_EQ(text.substr(0, title.size()), title);
+  EXPECT_EQ(text.substr(title.size() + 19), "    " + std::string(kRouteWatchNoIpv6Text) + "\r\n");
+  EXPECT_EQ(sent.load(), 0);
+}
+
 }  // namespace
 }  // namespace qv::app
