@@ -73,7 +73,6 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::OnTimer(UINT_PTR id) {
   if (id == kIdTimerLogBoxes) {
-    DrainUpdates();  // also covers a wake-up message that could not be posted
     for (LogBox& box : logs_) box.Flush();
   } else if (id == kIdTimerSpeedtest) {
     speedRunner_.OnSpeedtestTimer(window_);

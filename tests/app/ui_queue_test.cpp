@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -18,19 +19,54 @@ ProbeUpdate Update(uint64_t generation, ProbeTarget target, int32_t latency) {
   return update;
 }
 
-TEST(UpdateQueueTest, WakesOnlyWhenEmptyOrAfterALostWake) {
+TEST(UpdateQueueTest, WakesOnlyWhenEmpty) {
   using R = UpdateQueue<int>::PushResult;
   UpdateQueue<int> queue;
-  EXPECT_EQ(queue.Push(1), R::WakeConsumer);
-  EXPECT_EQ(queue.Push(2), R::Queued);
-  queue.WakeFailed();
-  EXPECT_EQ(queue.Push(3), R::WakeConsumer);
-  EXPECT_EQ(queue.Push(4), R::Queued);
-  EXPECT_EQ(queue.TakeAll(), (std::deque<int>{1, 2, 3, 4}));
-  EXPECT_EQ(queue.Push(5), R::WakeConsumer);
+  int wakes = 0;
+  auto wake = [&] { ++wakes; };
+  EXPECT_EQ(queue.Push(1, wake), R::WakeConsumer);
+  EXPECT_EQ(queue.Push(2, wake), R::Queued);
+  EXPECT_EQ(queue.Push(3, wake), R::Queued);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(queue.TakeAll(), (std::deque<int>{1, 2, 3}));
+  EXPECT_EQ(queue.Push(4, wake), R::WakeConsumer);
+  EXPECT_EQ(wakes, 2);
   queue.Close();
-  EXPECT_EQ(queue.Push(6), R::Refused);
-  EXPECT_EQ(queue.TakeAll(), std::deque<int>{5});
+  EXPECT_EQ(queue.Push(5, wake), R::Refused);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(queue.TakeAll(), std::deque<int>{4});
+}
+
+// Refuses the first wake-up it is given, as a thread's full message queue does.
+std::atomic<int> refusedPosts{0};
+BOOL WINAPI RefuseFirstPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (refusedPosts.fetch_add(1) == 0) return FALSE;
+  return PostMessageW(window, message, wParam, lParam);
+}
+
+// The wake-up is refused; the items behind it ask for none of their own (the queue is not
+// empty). The mailbox's tick is what brings them, in order; after it, wake-ups are posted
+// again as usual.
+TEST(UiQueueTest, AWakeUpThatCannotBePostedArrivesByTheTick) {
+  refusedPosts = 0;  // the test holds when repeated in one process
+  UiQueue queue;
+  UiQueue* self = &queue;
+  std::vector<int32_t> applied;
+  ASSERT_TRUE(
+      queue.Create([&] { self->Drain(1, [&](ProbeUpdate& u) { applied.push_back(u.latencyMs); }); },
+                   RefuseFirstPost));
+  EXPECT_TRUE(queue.Post(Update(1, ProbeTarget::Gateway, 1)));
+  EXPECT_TRUE(queue.Post(Update(1, ProbeTarget::Outer, 2)));
+  EXPECT_TRUE(queue.Post(Update(1, ProbeTarget::Gateway, 3)));
+  EXPECT_EQ(refusedPosts.load(), 1);  // one wake-up asked for, and refused
+  // Pumped until applied; a lost path shows as a wait that never ends, which the generous
+  // bound turns into a failure.
+  for (int waited = 0; applied.size() < 3 && waited < 3000; ++waited) PumpedWait(20, 0);
+  EXPECT_EQ(applied, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_TRUE(queue.Post(Update(1, ProbeTarget::Outer, 4)));
+  EXPECT_EQ(refusedPosts.load(), 2);
+  for (int waited = 0; applied.size() < 4 && waited < 3000; ++waited) PumpedWait(20, 0);
+  EXPECT_EQ(applied, (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 TEST(UiQueueTest, DrainsInOrderAndDropsOtherSessions) {

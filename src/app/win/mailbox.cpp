@@ -9,11 +9,12 @@ namespace {
 constexpr UINT kLostWakeRetryMs = 250;
 }  // namespace
 
-bool MailboxWake::Create(std::function<void()> onWake) {
+bool MailboxWake::Create(std::function<void()> onWake, Poster poster) {
   if (!RegisterWindowClass({.name = kMailboxWindowClass, .proc = OwnedWindowProc<MailboxWake>})) {
     return false;
   }
   onWake_ = std::move(onWake);
+  poster_ = poster;
   HWND window = CreateWindowExW(0, kMailboxWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), this);
   if (!window) return false;
@@ -21,13 +22,12 @@ bool MailboxWake::Create(std::function<void()> onWake) {
   return true;
 }
 
-bool MailboxWake::Post() {
+void MailboxWake::Post() {
   // Called under the queue's lock, which Destroy's queue close takes first: the window is
-  // still there.
+  // still there. While this wake-up is lost the queue stays non-empty, so no later Post asks
+  // again: the tick is the one way it arrives.
   HWND window = window_.load();
-  if (window && PostMessageW(window, kMsgMailboxWake, 0, 0)) return true;
-  lost_ = true;
-  return false;
+  if (!window || !poster_(window, kMsgMailboxWake, 0, 0)) lost_ = true;
 }
 
 void MailboxWake::Destroy(bool lastWake) {

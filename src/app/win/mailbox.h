@@ -1,9 +1,9 @@
 // The one way a worker hands something to a window's thread. Post from any thread: the item
-// goes into a locked queue and, when the queue was empty (or an earlier wake-up was lost), one
-// message wakes the mailbox's message-only window on the owner's thread, which calls the
-// owner back to drain the whole queue in one batch. A wake-up that cannot be posted (the
-// thread's message queue is full) is asked for again by the next Post and by the wake
-// window's own retry tick, so the last item never waits for a Post that may not come.
+// goes into a locked queue and, when the queue was empty, one message wakes the mailbox's
+// message-only window on the owner's thread, which calls the owner back to drain the whole
+// queue in one batch. A wake-up that cannot be posted (the thread's message queue is full) has
+// one way back: the wake window's retry tick delivers it, so the last item never waits for a
+// Post that may not come, and nothing else needs to drain "just in case".
 // Close refuses every later Post and drops what waits; it is also the workers' stop request
 // (`closed()`). Items that carry a session `generation` can be drained for one session only.
 #pragma once
@@ -20,34 +20,28 @@
 namespace qv::app {
 
 // The locked queue inside a mailbox. Push tells the caller whether the consumer must be woken
-// (the queue was empty, or an earlier wake-up could not be delivered), so a burst costs one
-// wake-up rather than one per item.
+// (the queue was empty), so a burst costs one wake-up rather than one per item; a wake-up that
+// was asked for is the waker's to deliver, however long that takes.
 template <typename T>
 class UpdateQueue {
  public:
   enum class PushResult { Refused, Queued, WakeConsumer };
 
   PushResult Push(T item) {
-    return Push(std::move(item), [] { return true; });
+    return Push(std::move(item), [] {});
   }
 
-  // `wake` runs under the queue's lock when the consumer must be woken, and returns whether
-  // the wake-up went out. Close takes the same lock, so no wake-up follows a Close.
+  // `wake` runs under the queue's lock when the consumer must be woken. Close takes the same
+  // lock, so no wake-up follows a Close.
   template <typename Wake>
   PushResult Push(T item, Wake&& wake) {
     std::lock_guard lock(mutex_);
     if (closed_) return PushResult::Refused;
-    const bool needed = items_.empty() || wakeLost_;
+    const bool needed = items_.empty();
     items_.push_back(std::move(item));
     if (!needed) return PushResult::Queued;
-    wakeLost_ = !wake();
+    wake();
     return PushResult::WakeConsumer;
-  }
-
-  // The wake-up that Push asked for could not be sent: the next Push asks again.
-  void WakeFailed() {
-    std::lock_guard lock(mutex_);
-    wakeLost_ = true;
   }
 
   std::deque<T> TakeAll() {
@@ -71,7 +65,6 @@ class UpdateQueue {
  private:
   mutable std::mutex mutex_;
   std::deque<T> items_;
-  bool wakeLost_ = false;
   bool closed_ = false;
 };
 
@@ -79,14 +72,18 @@ class UpdateQueue {
 // tick end there and become calls of `onWake`.
 class MailboxWake {
  public:
+  // How a wake-up is posted: PostMessageW, or for a test one that refuses as a full message
+  // queue does.
+  using Poster = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+
   MailboxWake() = default;
   ~MailboxWake() { Destroy(false); }
   MailboxWake(const MailboxWake&) = delete;
   MailboxWake& operator=(const MailboxWake&) = delete;
 
-  bool Create(std::function<void()> onWake);
-  // Any thread. False when no wake-up could be posted; the retry tick then wakes the owner.
-  bool Post();
+  bool Create(std::function<void()> onWake, Poster poster = PostMessageW);
+  // Any thread. A wake-up that cannot be posted is remembered; the retry tick delivers it.
+  void Post();
   // On the owner's thread: `lastWake` calls the owner once more before the window goes.
   void Destroy(bool lastWake);
   HWND window() const { return window_.load(); }
@@ -98,6 +95,7 @@ class MailboxWake {
 
   std::atomic<HWND> window_{nullptr};
   std::function<void()> onWake_;
+  Poster poster_ = PostMessageW;
   std::atomic<bool> lost_{false};
 };
 
@@ -110,13 +108,15 @@ class Mailbox {
   Mailbox& operator=(const Mailbox&) = delete;
 
   // On the owner's thread. `onWake` runs there whenever posted items wait.
-  bool Create(std::function<void()> onWake) { return wake_.Create(std::move(onWake)); }
+  bool Create(std::function<void()> onWake, MailboxWake::Poster poster = PostMessageW) {
+    return wake_.Create(std::move(onWake), poster);
+  }
 
   // From any thread. False only when refused (closed); a wake-up that could not be posted is
-  // retried and the item waits for the next drain.
+  // delivered by the retry tick, and the item waits in order for that drain.
   bool Post(T item) {
     using Result = typename UpdateQueue<T>::PushResult;
-    return queue_.Push(std::move(item), [this] { return wake_.Post(); }) != Result::Refused;
+    return queue_.Push(std::move(item), [this] { wake_.Post(); }) != Result::Refused;
   }
 
   // On the owner's thread: every waiting item, in order.
