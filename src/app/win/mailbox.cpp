@@ -18,7 +18,11 @@ bool MailboxWake::Create(std::function<void()> onWake, Poster poster) {
   HWND window = CreateWindowExW(0, kMailboxWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), this);
   if (!window) return false;
-  SetTimer(window, kIdTimerLostWake, kLostWakeRetryMs, nullptr);
+  // The tick is the only way back for a wake-up that could not be posted: no tick, no mailbox.
+  if (SetTimer(window, kIdTimerLostWake, kLostWakeRetryMs, nullptr) == 0) {
+    DestroyWindow(window);
+    return false;
+  }
   return true;
 }
 
