@@ -19,9 +19,9 @@
 #include "cli/screen/final_report.h"
 #include "cli/screen/terminal_kind.h"
 #include "cli/screen/terminal_view.h"
+#include "cli/session_driver.h"
 #include "cli/session_end.h"
 #include "cli/signal_mask.h"
-#include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/visible_text.h"
 #include "core/route_watch_setting.h"
@@ -102,47 +102,82 @@ bool ColourWanted() {
   return noColor == nullptr || *noColor == '\0';
 }
 
-// --report: the session's report at the stop, from its log directory; false when it could
-// not be written.
-bool WriteReportAtStop(const Session& session, const MainSettings& settings,
-                       const DiagnosisOptions& options, OutputChannel& out, OutputChannel& errors) {
-  if (session.logDirectory().empty() || !settings.logging) {
-    SayOnStandardError(errors, GbkToUtf8("没有日志目录，不能生成报告（需要 --log）"));
-    return false;
+// The live or plain screen as a session's front end: the route watch's hop table on the live
+// screen, and at the end the final report (with the route watch's lines), the log directory
+// and, with --report, the report's path (or why there is none).
+class TerminalFront : public SessionFront {
+ public:
+  TerminalFront(const Options& o, const MainSettings& settings, FleetOutputs& outputs,
+                LiveDiagnosis& diagnosis, const DiagnosisOptions& diagnosisOptions,
+                OutputChannel& out, OutputChannel& errors)
+      : view_(out, LiveWanted(o) ? ViewMode::Live : ViewMode::Plain,
+              ColourWanted() && EscapesWanted(), {settings.gatewayAddress, settings.outerAddress}),
+        options_(o),
+        settings_(settings),
+        outputs_(outputs),
+        diagnosis_(diagnosis),
+        diagnosisOptions_(diagnosisOptions),
+        out_(out),
+        errors_(errors) {
+    view_.ShowFigures(&outputs.book());
+    view_.ShowDiagnosis(&diagnosis);
   }
-  const ReportResult result = WriteReport(session.logDirectory(), "", options,
-                                          {settings.gatewayAddress, settings.outerAddress});
-  if (result.status == ReportStatus::Written) {
-    out.Write("report: " + VisibleUtf8(GbkToUtf8(result.path)) + "\n");
-    return true;
-  }
-  SayOnStandardError(errors, VisibleUtf8(GbkToUtf8(result.message)));
-  return false;
-}
 
-// The final report, the log directory and, with --report, the report's path; false when the
-// report asked for could not be written.
-bool WriteSessionEnd(const Options& o, const MainSettings& settings, Session& session,
-                     TerminalView& view, FleetOutputs& outputs, LiveDiagnosis& diagnosis,
-                     const DiagnosisOptions& diagnosisOptions, OutputChannel& out,
-                     OutputChannel& errors, const RouteWatchOutput* route) {
-  const FiguresSnapshot figures = outputs.book().Snapshot();
-  std::string report =
-      FinalReportText({view.Picture(ProbeTarget::Gateway), view.Picture(ProbeTarget::Outer)},
-                      session, &figures) +
-      "\r\n" + DiagnosisReportText(diagnosis.Finish());
-  if (route) report += RouteReportText(*route);
-  out.Write(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true));
-  if (!session.logDirectory().empty() && settings.logging) {
-    out.Write("log: " + VisibleUtf8(GbkToUtf8(session.logDirectory())) + "\n");
+  SessionView& view() override { return view_; }
+  // A standard output that is gone (| head, a hung-up terminal) stops the session too.
+  void OnOutputLost(std::function<void()> onLost) override {
+    view_.OnOutputLost(std::move(onLost));
   }
-  return !o.report || WriteReportAtStop(session, settings, diagnosisOptions, out, errors);
-}
+  void ShowRoute(const RouteWatchOutput& route) override {
+    view_.ShowRouteTable([&route] { return RouteTableText(route.Figures(), route.unavailable()); });
+  }
+  void RunUntilWorkersEnded() override { view_.RunUntilWorkersEnded(); }
+  bool Ended(Session& session, const std::vector<StopClosedEpisode>&,
+             const RouteWatchOutput* route) override {
+    view_.Finish();
+    const FiguresSnapshot figures = outputs_.book().Snapshot();
+    std::string report =
+        FinalReportText({view_.Picture(ProbeTarget::Gateway), view_.Picture(ProbeTarget::Outer)},
+                        session, &figures) +
+        "\r\n" + DiagnosisReportText(diagnosis_.Finish());
+    if (route) report += RouteReportText(*route);
+    out_.Write(VisibleUtf8(GbkToUtf8(ReplaceAll(report, "\r\n", "\n")), true));
+    if (!session.logDirectory().empty()) {
+      out_.Write("log: " + VisibleUtf8(GbkToUtf8(session.logDirectory())) + "\n");
+    }
+    return !options_.report || WriteReportLine(session);
+  }
+  bool loggingHasFailed() override { return view_.loggingHasFailed(); }
+
+ private:
+  // A terminal that cannot draw escape sequences gets the plain lines, without colour.
+  static bool EscapesWanted() { return TerminalTakesEscapes(std::getenv("TERM")); }
+  static bool LiveWanted(const Options& o) {
+    return !o.plain && isatty(STDOUT_FILENO) && EscapesWanted();
+  }
+
+  bool WriteReportLine(const Session& session) {
+    const StopReport report = WriteReportAtStop(session.logDirectory(), diagnosisOptions_,
+                                                {settings_.gatewayAddress, settings_.outerAddress});
+    if (report.written) {
+      out_.Write("report: " + VisibleUtf8(GbkToUtf8(report.path)) + "\n");
+    } else {
+      SayOnStandardError(errors_, VisibleUtf8(GbkToUtf8(report.problem)));
+    }
+    return report.written;
+  }
+
+  TerminalView view_;
+  const Options& options_;
+  const MainSettings& settings_;
+  FleetOutputs& outputs_;
+  LiveDiagnosis& diagnosis_;
+  const DiagnosisOptions& diagnosisOptions_;
+  OutputChannel& out_;
+  OutputChannel& errors_;
+};
 
 int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) {
-  // A terminal that cannot draw escape sequences gets the plain lines, without colour.
-  const bool escapes = TerminalTakesEscapes(std::getenv("TERM"));
-  const bool live = !o.plain && isatty(STDOUT_FILENO) && escapes;
   const std::array<std::string, 2> addresses = {settings.gatewayAddress, settings.outerAddress};
   const DiagnosisOptions diagnosisOptions =
       SessionDiagnosisOptions({settings.Rules(ProbeTarget::Gateway),
@@ -163,42 +198,9 @@ int RunSession(const Options& o, const MainSettings& settings, bool watchRoute) 
     return RunJsonSession(StartSettings(settings), services, outputs, out, errors, &diagnosis,
                           o.report ? &diagnosisOptions : nullptr, watchRoute);
   }
-  TerminalView view(out, live ? ViewMode::Live : ViewMode::Plain, ColourWanted() && escapes,
-                    addresses);
-  view.ShowFigures(&outputs.book());
-  view.ShowDiagnosis(&diagnosis);
-  std::vector<ProbeListener*> listeners = outputs.Listeners();
-  std::optional<RouteWatchOutput> route;
-  if (watchRoute) {
-    // Names resolve for the watch as for the session's probes.
-    listeners.push_back(&route.emplace(nullptr, SystemWatchServices(settings.family)));
-    view.ShowRouteTable(
-        [&route] { return RouteTableText(route->Figures(), route->unavailable()); });
-    outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
-  }
-  ProbeFeed feed(view, listeners);
-  Session session(feed, services);
-  // A standard output that is gone (| head, a hung-up terminal) stops the session too.
-  view.OnOutputLost([&session] { session.RequestStop(); });
-  // Before the workers start, so that they inherit the blocked signals; held to the end, so
-  // that a second signal cannot cut off the stop lines and a stop also ends a wait for a
-  // terminal that takes nothing.
-  const StopSignals signals(StopSessionAndOutput(session, out, errors));
-  session.Start(StartSettings(settings));
-  if (route) route->Start(settings.outerAddress, session.logDirectory());
-  view.RunUntilWorkersEnded();
-  if (route) {
-    route->Stop();
-    // The metrics outputs outlive the watch: they keep its last figures.
-    outputs.book().AddMetrics([text = RouteMetricsText(route->Figures())] { return text; });
-  }
-  session.FinishStop();
-  outputs.Finish(session);
-  view.Finish();
-  const bool ended = WriteSessionEnd(o, settings, session, view, outputs, diagnosis,
-                                     diagnosisOptions, out, errors, route ? &*route : nullptr);
-  return FinishSessionOutput(out, errors,
-                             view.loggingHasFailed() || (route && route->logFailed()), !ended);
+  TerminalFront front(o, settings, outputs, diagnosis, diagnosisOptions, out, errors);
+  return DriveSession(front, StartSettings(settings), services, outputs, watchRoute, out,
+                      errors);
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 #include <optional>
 
 #include "cli/outputs/json_events.h"
-#include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
-#include "cli/session_end.h"
-#include "cli/stop_signals.h"
+#include "cli/session_driver.h"
 #include "core/json_text.h"
 #include "platform/time_format.h"
 #include "util/text_ops.h"
@@ -14,24 +12,65 @@
 namespace qv::cli {
 namespace {
 
-// {"event":"report","path":...} or {"event":"report","path":null,"error":...}; `written`
-// says which.
-std::string ReportEventLine(const std::string& logDirectory, const DiagnosisOptions& options,
-                            const SessionSettings& settings, bool& written) {
+// {"event":"report","path":...} or {"event":"report","path":null,"error":...}
+std::string ReportEventLine(const StopReport& report) {
   JsonObject line;
   line.Text("event", "report");
-  written = false;
-  if (logDirectory.empty()) {
-    return line.Raw("path", "null")
-        .Text("error", "没有日志目录，不能生成报告（需要 --log）")
-        .Close();
-  }
-  const ReportResult result = WriteReport(
-      logDirectory, "", options, {TrimText(settings.gatewayAddress), settings.outerAddress});
-  written = result.status == ReportStatus::Written;
-  if (written) return line.Text("path", result.path).Close();
-  return line.Raw("path", "null").Text("error", result.message).Close();
+  if (report.written) return line.Text("path", report.path).Close();
+  return line.Raw("path", "null").Text("error", report.problem).Close();
 }
+
+// The event stream as a session's front end: the start event once the session has started,
+// the route watch's events among the probes' and at the end the episodes that the stop
+// closed, the stop event and the report's.
+class JsonFront : public SessionFront {
+ public:
+  JsonFront(OutputChannel& out, const SessionSettings& settings, FleetOutputs& outputs,
+            LiveDiagnosis* diagnosis, const DiagnosisOptions* report)
+      : view_(out),
+        settings_(settings),
+        outputs_(outputs),
+        diagnosis_(diagnosis),
+        report_(report) {}
+
+  SessionView& view() override { return view_; }
+  void OnOutputLost(std::function<void()> onLost) override {
+    view_.OnOutputLost(std::move(onLost));
+  }
+  std::function<void(std::string)> RouteEvents() override {
+    return [this](std::string line) { view_.Queue(std::move(line)); };
+  }
+  void Started(Session& session) override {
+    view_.Begin(StartEventLine({FormatTime(),
+                                {TrimText(settings_.gatewayAddress), settings_.outerAddress},
+                                session.logDirectory(),
+                                settings_.rules}));
+  }
+  void RunUntilWorkersEnded() override { view_.RunUntilWorkersEnded(); }
+  bool Ended(Session& session, const std::vector<StopClosedEpisode>& closed,
+             const RouteWatchOutput*) override {
+    for (const StopClosedEpisode& stopped : closed) {
+      view_.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));
+    }
+    const std::optional<SessionDiagnosis> finished =
+        diagnosis_ != nullptr ? std::optional(diagnosis_->Finish()) : std::nullopt;
+    view_.Write(
+        StopEventLine(FormatTime(), outputs_.book().Snapshot(), finished ? &*finished : nullptr));
+    if (report_ == nullptr) return true;
+    const StopReport stopReport = WriteReportAtStop(
+        session.logDirectory(), *report_, {settings_.gatewayAddress, settings_.outerAddress});
+    view_.Write(ReportEventLine(stopReport));
+    return stopReport.written;
+  }
+  bool loggingHasFailed() override { return view_.loggingHasFailed(); }
+
+ private:
+  JsonView view_;
+  const SessionSettings& settings_;
+  FleetOutputs& outputs_;
+  LiveDiagnosis* diagnosis_;
+  const DiagnosisOptions* report_;
+};
 
 }  // namespace
 
@@ -39,49 +78,9 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                    FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
                    LiveDiagnosis* diagnosis, const DiagnosisOptions* report,
                    bool watchRoute) {
-  JsonView view(out);
+  JsonFront front(out, settings, outputs, diagnosis, report);
   if (diagnosis != nullptr) outputs.FeedDiagnosis(*diagnosis);
-  std::vector<ProbeListener*> listeners = outputs.Listeners();
-  std::optional<RouteWatchOutput> route;
-  if (watchRoute) {
-    // Names resolve for the watch as for the session's probes.
-    listeners.push_back(&route.emplace([&view](std::string line) { view.Queue(std::move(line)); },
-                                       SystemWatchServices(settings.family)));
-    outputs.book().AddMetrics([&route] { return RouteMetricsText(route->Figures()); });
-  }
-  ProbeFeed feed(view, listeners);
-  Session session(feed, services);
-  view.OnOutputLost([&session] { session.RequestStop(); });
-  // Before the workers start, so that they inherit the blocked signals; held to the end, so
-  // that a stop also ends a wait for a reader that takes nothing.
-  const StopSignals signals(StopSessionAndOutput(session, out, errors));
-  session.Start(settings);
-  view.Begin(StartEventLine({FormatTime(),
-                             {TrimText(settings.gatewayAddress), settings.outerAddress},
-                             session.logDirectory(),
-                             settings.rules}));
-  if (route) route->Start(settings.outerAddress, session.logDirectory());
-  view.RunUntilWorkersEnded();
-  if (route) {
-    route->Stop();  // its last events come before the stop's
-    // The metrics outputs outlive the watch: they keep its last figures.
-    outputs.book().AddMetrics([text = RouteMetricsText(route->Figures())] { return text; });
-  }
-  session.FinishStop();
-  for (const StopClosedEpisode& stopped : outputs.Finish(session)) {
-    view.Write(EpisodeCloseLine(stopped.target, stopped.closed, true));
-  }
-  const std::optional<SessionDiagnosis> finished =
-      diagnosis != nullptr ? std::optional(diagnosis->Finish()) : std::nullopt;
-  view.Write(
-      StopEventLine(FormatTime(), outputs.book().Snapshot(), finished ? &*finished : nullptr));
-  bool reportWritten = true;
-  if (report != nullptr) {
-    view.Write(ReportEventLine(session.logDirectory(), *report, settings, reportWritten));
-  }
-  return FinishSessionOutput(out, errors,
-                             view.loggingHasFailed() || (route && route->logFailed()),
-                             !reportWritten);
+  return DriveSession(front, settings, services, outputs, watchRoute, out, errors);
 }
 
 }  // namespace qv::cli
