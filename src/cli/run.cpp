@@ -13,7 +13,7 @@
 #include "cli/options.h"
 #include "cli/output_channel.h"
 #include "cli/outputs/fleet_outputs.h"
-#include "cli/outputs/json_session.h"
+#include "cli/json_session.h"
 #include "cli/outputs/route_watch_output.h"
 #include "cli/outputs/session_report.h"
 #include "cli/screen/final_report.h"

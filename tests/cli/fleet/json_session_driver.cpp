@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "cli/diagnosis_options.h"
-#include "cli/outputs/json_session.h"
+#include "cli/json_session.h"
 #include "core/session_fixture.h"
 
 int main(int argc, char* argv[]) {

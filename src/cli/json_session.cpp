@@ -1,4 +1,4 @@
-#include "cli/outputs/json_session.h"
+#include "cli/json_session.h"
 
 #include <optional>
 
