@@ -25,6 +25,18 @@ double UpperTail(uint32_t k, uint32_t n, double p) {
   return sum;
 }
 
+// The hop's baseline, with half a loss in five probes assumed (see JudgeHop).
+double Baseline(const HopLossFigures& hop) { return (hop.quietLost + 0.5) / (hop.quietSent + 5.0); }
+
+// Silent in the outage, but probed too little to tell: it lost every outage probe (or had
+// none), and even so few losses could come from its baseline. A hop that answered at all
+// while the hops after it were lost is judged by JudgeHop alone.
+bool SilentButUndecided(const HopLossFigures& hop) {
+  return hop.outageLost == hop.outageSent &&
+         (hop.outageSent == 0 ||
+          UpperTail(hop.outageSent, hop.outageSent, Baseline(hop)) >= kDownChance);
+}
+
 }  // namespace
 
 HopState JudgeHop(const HopLossFigures& hop) {
@@ -32,7 +44,7 @@ HopState JudgeHop(const HopLossFigures& hop) {
   // Half a loss in five probes assumed (a baseline of 10 % before any probe), so that a hop
   // seen only a few times, or never lossy, still has a baseline above zero and below one,
   // and a few quiet probes already count against it.
-  const double baseline = (hop.quietLost + 0.5) / (hop.quietSent + 5.0);
+  const double baseline = Baseline(hop);
   const double share = double(hop.outageLost) / hop.outageSent;
   const double chance = UpperTail(hop.outageLost, hop.outageSent, baseline);
   if (share >= kDownShare && chance < kDownChance) return HopState::Down;
@@ -59,27 +71,44 @@ HopPlacement PlaceOutage(const std::vector<HopLossFigures>& hops) {
     if (state == HopState::Down) first = int32_t(i) + 1;
   }
   if (first == 0) return {};
+  // The loss may as well have begun at the hop before, when that hop was silent but probed too
+  // little in the outage to be judged: the start cannot be told, and a guess would send the
+  // user to the wrong door (the far site, say, when it is the provider).
+  if (first > 1 && JudgeHop(hops[size_t(first) - 2]) == HopState::Unsure &&
+      SilentButUndecided(hops[size_t(first) - 2])) {
+    return {};
+  }
   return {ZoneOfHop(first, int32_t(hops.size())), first};
 }
 
 std::string_view PlacementZoneName(PlacementZone zone) {
   switch (zone) {
-    case PlacementZone::GatewaySide: return "gateway_side";
-    case PlacementZone::ProviderFirst: return "provider_first_hops";
-    case PlacementZone::FurtherHops: return "further_hops";
-    case PlacementZone::DestinationOnly: return "destination_only";
-    case PlacementZone::Unknown: break;
+    case PlacementZone::GatewaySide:
+      return "gateway_side";
+    case PlacementZone::ProviderFirst:
+      return "provider_first_hops";
+    case PlacementZone::FurtherHops:
+      return "further_hops";
+    case PlacementZone::DestinationOnly:
+      return "destination_only";
+    case PlacementZone::Unknown:
+      break;
   }
   return "unknown";
 }
 
 std::string_view PlacementZoneText(PlacementZone zone) {
   switch (zone) {
-    case PlacementZone::GatewaySide: return "网关一侧（本地线路或网关）";
-    case PlacementZone::ProviderFirst: return "运营商的前几跳";
-    case PlacementZone::FurtherHops: return "更远的路由（骨干网或互联）";
-    case PlacementZone::DestinationOnly: return "只在目的地（对方站点）";
-    case PlacementZone::Unknown: break;
+    case PlacementZone::GatewaySide:
+      return "网关一侧（本地线路或网关）";
+    case PlacementZone::ProviderFirst:
+      return "运营商的前几跳";
+    case PlacementZone::FurtherHops:
+      return "更远的路由（骨干网或互联）";
+    case PlacementZone::DestinationOnly:
+      return "只在目的地（对方站点）";
+    case PlacementZone::Unknown:
+      break;
   }
   return "无法判断";
 }

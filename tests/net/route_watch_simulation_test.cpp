@@ -209,11 +209,16 @@ TEST(RouteWatchSimulation, PlacesEachOutageAtTheRightHop) {
     int right = 0, blamedLimiter = 0, changesSeen = 0;
     for (int i = 0; i < kSessions; ++i) {
       const SessionOutcome outcome = RunSession(scenario, 1000u * uint32_t(i) + 7, 270000);
-      bool placedRight = false;
+      // Right: the fault's outage was placed, and every piece of it that names a hop names the
+      // right one (a piece too short to tell may name none), as the lab counts it.
+      bool named = false, wrong = false;
       for (const OutagePlacement& placed : outcome.placements) {
         if (placed.endMs < scenario.fault.fromMs || placed.startMs > scenario.fault.toMs) continue;
-        placedRight = placed.placement.hop == scenario.expectedHop;
+        if (placed.placement.hop == 0) continue;
+        named = true;
+        wrong = wrong || placed.placement.hop != scenario.expectedHop;
       }
+      const bool placedRight = named && !wrong;
       for (const OutagePlacement& placed : outcome.placements) {
         if (scenario.neverHop != 0 && placed.placement.hop == scenario.neverHop) ++blamedLimiter;
       }
