@@ -236,10 +236,12 @@ def main():
         chain("down", run)
 
     right = blamed = 0
-    rates, watch_probes, session_probes, routers_named = [], 0, 0, 0
+    rates, watch_probes, session_probes, routers_named, whole_routes = [], 0, 0, 0, 0
     for s in sessions:
         if v6:
-            routers_named += check_route6(s)
+            named_here = check_route6(s)
+            routers_named += named_here
+            whole_routes += named_here == len(ROUTE6) - 1
         placed = s.matching(event="outage_placement")
         # Every hop named is the right one (a piece of the outage may be too short to place).
         named = [(p.get("route"), p.get("hop")) for p in placed if p.get("hop") is not None]
@@ -275,9 +277,11 @@ def main():
           f"max {max(rates):.2f}; counted at the client: {sent - session_probes} watch probes "
           f"vs {watch_probes} reported")
     ok = right * 20 >= len(sessions) * 19 and blamed == 0 and max(rates) <= 4.0
-    # Without a router limiting its errors, every router answered the first trace.
+    # Without a router limiting its errors, every router answered the first trace, but for a
+    # reply that a loaded machine delivers after the trace's wait (one in 80 seen in a full run),
+    # in at most one session in 20, as the placements are counted.
     if v6 and not standing:
-        ok = ok and routers_named == len(sessions) * (len(ROUTE6) - 1)
+        ok = ok and whole_routes * 20 >= len(sessions) * 19
     keep = os.environ.get("QV_ROUTE_LAB_KEEP")  # a directory: the first session's files go there
     if keep:
         shutil.copytree(sessions[0].directory, keep, dirs_exist_ok=True)
