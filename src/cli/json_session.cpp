@@ -79,7 +79,6 @@ int RunJsonSession(const SessionSettings& settings, const SessionServices& servi
                    LiveDiagnosis* diagnosis, const DiagnosisOptions* report,
                    bool watchRoute) {
   JsonFront front(out, settings, outputs, diagnosis, report);
-  if (diagnosis != nullptr) outputs.FeedDiagnosis(*diagnosis);
   return DriveSession(front, settings, services, outputs, watchRoute, out, errors);
 }
 

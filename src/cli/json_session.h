@@ -14,7 +14,8 @@ namespace qv::cli {
 
 // Runs until the probe limit, a stop signal or a reader that has gone, then writes the stop's
 // events (the stop with the diagnosis; with `report`, a report event after it) to `out`, and
-// to `errors` what the end of a session says there. Returns the exit code.
+// to `errors` what the end of a session says there. Returns the exit code. `diagnosis`, when
+// given, is the one `outputs` was fed (FeedDiagnosis, before its outputs opened).
 int RunJsonSession(const SessionSettings& settings, const SessionServices& services,
                    FleetOutputs& outputs, OutputChannel& out, OutputChannel& errors,
                    LiveDiagnosis* diagnosis = nullptr, const DiagnosisOptions* report = nullptr,

@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
   settings.rules = {rules, rules};
   qv::cli::FleetOutputs outputs({"gw", "ww"});
   qv::LiveDiagnosis diagnosis(qv::cli::SessionDiagnosisOptions({rules, rules}));
+  outputs.FeedDiagnosis(diagnosis);
   qv::cli::OutputChannel out(STDOUT_FILENO), errors(STDERR_FILENO);
   return qv::cli::RunJsonSession(settings, services, outputs, out, errors, &diagnosis);
 }
